@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QtGlobal>
+#include <vector>
+
+namespace rm9::channels {
+
+struct Point {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// The points of one channel. Points stay in ascending X; points with equal X
+// keep their order of arrival. Indexes run from 0 to Count() - 1.
+class Series {
+public:
+    virtual ~Series() = default;
+    virtual qsizetype Count() const = 0;
+    virtual double X(qsizetype i) const = 0;
+    virtual double Y(qsizetype i) const = 0;
+    // Inserts after the last point whose X is less than or equal to x, so a
+    // point with the greatest X goes to the end.
+    virtual void Append(double x, double y) = 0;
+    virtual void Clear() = 0;
+    // Changes only that Y.
+    virtual void SetY(qsizetype i, double y) = 0;
+    // Replaces all points by `points`, which the caller has already sorted
+    // stably by X (loading a file). O(n).
+    virtual void ReplaceSorted(std::vector<Point> points) = 0;
+    // A series that is not active is not drawn and keeps its points.
+    virtual bool Active() const = 0;
+    virtual void SetActive(bool active) = 0;
+
+    // Clears this series, then appends every point of `source` in its order.
+    void Assign(const Series& source);
+    // All points, in order.
+    std::vector<Point> Points() const;
+};
+
+// Sorts points by X, keeping the order of equal X, as appending them one by
+// one would. NaN X values sort after every number, in file order.
+void StableSortByX(std::vector<Point>& points);
+
+// A series held in a vector: the temporary series of a load, and tests.
+class VectorSeries final : public Series {
+public:
+    qsizetype Count() const override { return static_cast<qsizetype>(points_.size()); }
+    double X(qsizetype i) const override { return points_[static_cast<size_t>(i)].x; }
+    double Y(qsizetype i) const override { return points_[static_cast<size_t>(i)].y; }
+    void Append(double x, double y) override;
+    void Clear() override { points_.clear(); }
+    void SetY(qsizetype i, double y) override { points_[static_cast<size_t>(i)].y = y; }
+    void ReplaceSorted(std::vector<Point> points) override { points_ = std::move(points); }
+    bool Active() const override { return active_; }
+    void SetActive(bool active) override { active_ = active; }
+
+private:
+    std::vector<Point> points_;
+    bool active_ = false;
+};
+
+}  // namespace rm9::channels

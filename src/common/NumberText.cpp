@@ -1,0 +1,212 @@
+#include "common/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace rm9 {
+namespace {
+
+// A finite, non-negative value as decimal digits d0 d1 d2 ... with the value
+// 0.d0d1d2... x 10^pointPos.
+struct Decimal {
+    std::string digits;  // no leading zeros unless the value is zero ("" for zero)
+    int pointPos = 0;
+};
+
+// The exact expansion is taken to 40 significant digits; a tie at a rounding
+// position of 17 digits or fewer is therefore seen as a tie.
+Decimal ToDecimal(double magnitude)
+{
+    Decimal d;
+    if (magnitude == 0.0)
+        return d;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 39);
+    std::string s(buf, res.ptr);
+    const auto e = s.find('e');
+    const int exponent = std::stoi(s.substr(e + 1));
+    for (size_t i = 0; i < e; ++i)
+        if (s[i] != '.')
+            d.digits.push_back(s[i]);
+    d.pointPos = exponent + 1;
+    return d;
+}
+
+// Keeps `keep` digits, rounding half away from zero; may carry into a new digit.
+Decimal RoundTo(Decimal d, int keep)
+{
+    if (keep < 0) {
+        d.digits.clear();
+        return d;
+    }
+    if (static_cast<int>(d.digits.size()) <= keep)
+        return d;
+    const bool up = d.digits[keep] >= '5';
+    d.digits.resize(keep);
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.digits[i] == '9') {
+            d.digits[i] = '0';
+            --i;
+        }
+        if (i < 0) {
+            d.digits.insert(d.digits.begin(), '1');
+            d.digits.pop_back();
+            ++d.pointPos;
+            if (keep == 0) {
+                d.digits = "1";
+            }
+        } else {
+            ++d.digits[i];
+        }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    if (d.digits.empty())
+        d.pointPos = 0;
+    return d;
+}
+
+QString NotFiniteText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    return value > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
+}
+
+}  // namespace
+
+QString GeneralExponentText(double value, int precision, QChar separator)
+{
+    if (!std::isfinite(value))
+        return NotFiniteText(value);
+    Decimal d = RoundTo(ToDecimal(std::fabs(value)), precision);
+    if (d.digits.empty())
+        return QStringLiteral("0");
+    QString out;
+    if (value < 0)
+        out += QLatin1Char('-');
+    out += QLatin1Char(d.digits[0]);
+    if (d.digits.size() > 1) {
+        out += separator;
+        out += QString::fromLatin1(d.digits.c_str() + 1);
+    }
+    out += QLatin1Char('E');
+    out += QString::number(d.pointPos - 1);
+    return out;
+}
+
+QString FixedText(double value, int precision, int decimals, QChar separator)
+{
+    if (!std::isfinite(value))
+        return NotFiniteText(value);
+    const Decimal exact = ToDecimal(std::fabs(value));
+    // Significant digits kept: the fewer of `precision` and those down to the
+    // last decimal place.
+    Decimal d = RoundTo(exact, std::min(precision, exact.pointPos + decimals));
+    if (d.pointPos > precision)
+        return GeneralExponentText(value, precision, separator);
+
+    QString intPart;
+    QString fracPart;
+    if (d.pointPos <= 0) {
+        intPart = QStringLiteral("0");
+    } else {
+        for (int i = 0; i < d.pointPos; ++i)
+            intPart += QLatin1Char(i < static_cast<int>(d.digits.size()) ? d.digits[i] : '0');
+    }
+    for (int i = 0; i < decimals; ++i) {
+        const int index = d.pointPos + i;
+        fracPart += QLatin1Char(index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[index] : '0');
+    }
+    QString out;
+    if (value < 0 && !d.digits.empty())
+        out += QLatin1Char('-');
+    out += intPart;
+    if (decimals > 0) {
+        out += separator;
+        out += fracPart;
+    }
+    return out;
+}
+
+QString ScientificText(double value, int digits, int exponentDigits, QChar separator)
+{
+    if (!std::isfinite(value))
+        return NotFiniteText(value);
+    Decimal d = RoundTo(ToDecimal(std::fabs(value)), digits);
+    const int exponent = d.digits.empty() ? 0 : d.pointPos - 1;
+    d.digits.resize(static_cast<size_t>(digits), '0');
+    QString out;
+    if (value < 0 && d.digits.find_first_not_of('0') != std::string::npos)
+        out += QLatin1Char('-');
+    out += QLatin1Char(d.digits[0]);
+    if (digits > 1) {
+        out += separator;
+        out += QString::fromLatin1(d.digits.c_str() + 1);
+    }
+    out += QLatin1Char('E');
+    out += exponent < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    out += QString::number(std::abs(exponent)).rightJustified(exponentDigits, QLatin1Char('0'));
+    return out;
+}
+
+std::optional<double> ParseNumber(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    std::string clean;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        if (text[i] == QLatin1Char('-'))
+            clean.push_back('-');
+        ++i;
+    }
+    int mantissaDigits = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            clean.push_back(static_cast<char>(c.unicode()));
+            ++mantissaDigits;
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+            clean.push_back('.');
+        } else {
+            break;
+        }
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        clean.push_back('e');
+        ++i;
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+            clean.push_back(static_cast<char>(text[i].unicode()));
+            ++i;
+        }
+        int exponentDigits = 0;
+        for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+            clean.push_back(static_cast<char>(text[i].unicode()));
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    double value = 0.0;
+    const auto res = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+    if (res.ec != std::errc() || res.ptr != clean.data() + clean.size())
+        return std::nullopt;
+    return value;
+}
+
+QString RightAligned(const QString& text, int width)
+{
+    return text.size() >= width ? text : QString(width - text.size(), QLatin1Char(' ')) + text;
+}
+
+}  // namespace rm9
