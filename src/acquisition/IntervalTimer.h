@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+namespace rm9::acquisition {
+
+// `Timer1`, the measurement interval timer, as the dispatch drives it. Tests
+// use a manual one and fire it themselves.
+class IntervalTimer {
+public:
+    virtual ~IntervalTimer() = default;
+    virtual bool IsRunning() const = 0;
+    virtual void Start(int intervalMs) = 0;
+    virtual void Stop() = 0;
+};
+
+// Over a QTimer on the user-interface thread; `onExpiry` is Timer1Timer.
+class QtIntervalTimer final : public IntervalTimer {
+public:
+    explicit QtIntervalTimer(std::function<void()> onExpiry)
+    {
+        timer_.setObjectName(QStringLiteral("Timer1"));
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, std::move(onExpiry));
+    }
+    bool IsRunning() const override { return timer_.isActive(); }
+    void Start(int intervalMs) override { timer_.start(intervalMs); }
+    void Stop() override { timer_.stop(); }
+
+private:
+    QTimer timer_;
+};
+
+class ManualIntervalTimer final : public IntervalTimer {
+public:
+    bool IsRunning() const override { return running_; }
+    void Start(int intervalMs) override
+    {
+        running_ = true;
+        interval_ = intervalMs;
+    }
+    void Stop() override { running_ = false; }
+    int Interval() const { return interval_; }
+
+private:
+    bool running_ = false;
+    int interval_ = 0;
+};
+
+}  // namespace rm9::acquisition

@@ -1,0 +1,65 @@
+#include "acquisition/RecordingRun.h"
+
+#include "common/NumberText.h"
+
+namespace rm9::acquisition {
+
+QString RemainingText(double remainingTime, QChar separator)
+{
+    return FixedText(remainingTime, 12, 2, separator);
+}
+
+RecordingRun::RecordingRun(AcquisitionState& state, channels::ChannelPanel& channels,
+                           TableSink& table, RunView& view, const Clock& clock,
+                           std::function<void(int)> writeChannel, QChar decimalSeparator)
+    : state_(state), channels_(channels), table_(table), view_(view), clock_(clock),
+      writeChannel_(std::move(writeChannel)), separator_(decimalSeparator)
+{
+}
+
+void RecordingRun::SetAutoSaveFile(const QString& fileName)
+{
+    autoSaveFile_ = fileName;
+    view_.SetAutoSaveText(fileName);
+}
+
+void RecordingRun::Button8Click()
+{
+    state_.Recording = !state_.Recording;
+    if (state_.Recording) {
+        // The time origin stays: the run length counts from the last clearing.
+        view_.SetButton8Caption(QStringLiteral("Стоп"));
+        return;
+    }
+    view_.SetButton8Caption(QStringLiteral("Старт"));
+    view_.SetApplicationTitle(QStringLiteral("RM-9"));
+    view_.SetWindowCaption(QStringLiteral("РИВОМЕР-9"));
+}
+
+void RecordingRun::CountdownStep(double elapsedTime)
+{
+    remainingTime_ = runLength_ - elapsedTime;
+    const QString remaining = RemainingText(remainingTime_, separator_);
+    view_.SetWindowCaption(QStringLiteral("РИВОМЕР-9 (") + remaining + QLatin1Char(')'));
+    view_.SetApplicationTitle(remaining);
+    if (remainingTime_ > 0)
+        return;
+    Button8Click();
+    if (autoSaveFile_.isEmpty())
+        return;
+    SetAutoSaveFile(QString());  // each armed file serves one run
+    for (int k = 1; k <= channels::kChannelCount; ++k) {
+        if (channels_.IsMarked(k))
+            writeChannel_(k);
+    }
+}
+
+void RecordingRun::Clear()
+{
+    for (int k = 1; k <= channels::kChannelCount; ++k)
+        channels_.SeriesOf(k).Clear();
+    state_.TimeOriginMs = clock_.MonotonicMs();
+    table_.Clear();
+}
+
+}  // namespace rm9::acquisition

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "acquisition/AcquisitionState.h"
+#include "channels/ChannelPanel.h"
+#include "common/Clock.h"
+#include "common/TableSink.h"
+
+#include <QString>
+#include <functional>
+
+namespace rm9::acquisition {
+
+// What the run shows: the start/stop button, the main window's caption, the
+// application title and the automatic-save field `StaticText6`.
+class RunView {
+public:
+    virtual ~RunView() = default;
+    virtual void SetButton8Caption(const QString& text) = 0;
+    virtual void SetWindowCaption(const QString& text) = 0;
+    virtual void SetApplicationTitle(const QString& text) = 0;
+    virtual void SetAutoSaveText(const QString& text) = 0;
+};
+
+// Remaining text: 12 significant digits, exactly 2 decimals.
+QString RemainingText(double remainingTime, QChar separator);
+
+// Recording runs: start and stop, the countdown with the automatic stop and
+// save, and the clearing.
+class RecordingRun {
+public:
+    RecordingRun(AcquisitionState& state, channels::ChannelPanel& channels, TableSink& table,
+                 RunView& view, const Clock& clock, std::function<void(int channel)> writeChannel,
+                 QChar decimalSeparator);
+
+    // `SpinEdit2`: the run length in whole seconds.
+    void SetRunLength(int seconds) { runLength_ = seconds; }
+    int RunLength() const { return runLength_; }
+
+    // `StaticText6`: the automatic-save file name without folders; empty = disarmed.
+    void SetAutoSaveFile(const QString& fileName);
+    QString AutoSaveFile() const { return autoSaveFile_; }
+
+    // `Button8Click`: start or stop.
+    void Button8Click();
+    // Once per measurement while recording, with its elapsed time.
+    void CountdownStep(double elapsedTime);
+    // `Button18Click`, also run after every successful connection.
+    void Clear();
+
+    double RemainingTime() const { return remainingTime_; }
+
+private:
+    AcquisitionState& state_;
+    channels::ChannelPanel& channels_;
+    TableSink& table_;
+    RunView& view_;
+    const Clock& clock_;
+    std::function<void(int)> writeChannel_;
+    QChar separator_;
+    int runLength_ = 1000000;
+    QString autoSaveFile_;
+    double remainingTime_ = 0.0;
+};
+
+}  // namespace rm9::acquisition

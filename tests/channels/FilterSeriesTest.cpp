@@ -1,0 +1,81 @@
+#include "channels/FilterSeries.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+
+namespace rm9::channels {
+namespace {
+
+VectorSeries MakeSeries(const std::vector<double>& ys)
+{
+    VectorSeries s;
+    for (size_t i = 0; i < ys.size(); ++i)
+        s.Append(0.1 * static_cast<double>(i), ys[i]);
+    return s;
+}
+
+std::vector<double> Ys(const Series& s)
+{
+    std::vector<double> ys;
+    for (qsizetype i = 0; i < s.Count(); ++i)
+        ys.push_back(s.Y(i));
+    return ys;
+}
+
+struct FilterCase {
+    std::vector<double> in;
+    int a;
+    std::vector<double> out;
+};
+
+class FilterSeriesTest : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterSeriesTest, SmoothsForwardThenBackward)
+{
+    const FilterCase& c = GetParam();
+    VectorSeries s = MakeSeries(c.in);
+    FilterSeries(s, c.a);
+    EXPECT_EQ(Ys(s), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FilterSeriesTest, testing::Values(
+    FilterCase{{0, 10, 20, 30}, 1, {0, 14.375, 18.75, 22.5}},
+    FilterCase{{1, 2, 3}, 1, {1, 2.25, 2.5}},
+    FilterCase{{5, -7, 3.5, 1e6}, 0, {5, -7, 3.5, 1e6}},
+    FilterCase{{4, 9}, 100, {4, 9}},
+    FilterCase{{4}, 3, {4}},
+    FilterCase{{}, 3, {}}));
+
+TEST(FilterSeries, LeavesXBitForBit)
+{
+    VectorSeries s;
+    s.Append(0.1, 1);
+    s.Append(0.30000000000000004, 8);
+    s.Append(1e-300, 2);
+    s.Append(7.7, 3);
+    const auto before = s.Points();
+    FilterSeries(s, 7);
+    for (qsizetype i = 0; i < s.Count(); ++i)
+        EXPECT_EQ(std::bit_cast<quint64>(s.X(i)), std::bit_cast<quint64>(before[size_t(i)].x));
+}
+
+TEST(FilterMarkedChannels, SmoothsOnlyMarkedChannels)
+{
+    MemoryChannelPanel panel;
+    for (int k : {2, 5}) {
+        for (double y : {0.0, 10.0, 20.0, 30.0})
+            panel.SeriesOf(k).Append(y, y);
+    }
+    panel.SeriesOf(3).Append(0, 1);  // a marked channel too short to smooth
+    panel.SetMarked(2, true);
+    panel.SetMarked(3, true);
+    FilterMarkedChannels(panel, 1);
+    EXPECT_EQ(Ys(panel.SeriesOf(2)), (std::vector<double>{0, 14.375, 18.75, 22.5}));
+    EXPECT_EQ(Ys(panel.SeriesOf(3)), (std::vector<double>{1}));
+    EXPECT_EQ(Ys(panel.SeriesOf(5)), (std::vector<double>{0, 10, 20, 30}));
+}
+
+}  // namespace
+}  // namespace rm9::channels

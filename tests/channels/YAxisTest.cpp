@@ -1,0 +1,114 @@
+#include "channels/YAxis.h"
+#include "support/FakePrompts.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace rm9::channels {
+namespace {
+
+// An axis that records every assignment in order.
+class RecordingAxis final : public YAxis {
+public:
+    RecordingAxis(double min, double max) : min_(min), max_(max) {}
+    double Minimum() const override { return min_; }
+    double Maximum() const override { return max_; }
+    QStringList log;
+
+protected:
+    void StoreMinimum(double v) override
+    {
+        min_ = v;
+        log << QStringLiteral("min=%1").arg(v);
+    }
+    void StoreMaximum(double v) override
+    {
+        max_ = v;
+        log << QStringLiteral("max=%1").arg(v);
+    }
+
+private:
+    double min_;
+    double max_;
+};
+
+struct RangeCase {
+    const char* name;
+    const char* y;
+    const char* dy;
+    double min;
+    double max;
+    QStringList assignments;
+};
+
+class ApplyYRangeTest : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(ApplyYRangeTest, AssignsInTheSafeOrder)
+{
+    const RangeCase& c = GetParam();
+    RecordingAxis axis(-4000, 4000);
+    testing_support::FakePrompts prompts;
+    const YRangeEdits edits = ApplyYRange(axis, prompts, QString::fromUtf8(c.y), QString::fromUtf8(c.dy), '.');
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join('|').toStdString();
+    EXPECT_FALSE(edits.edit1 || edits.edit2);
+    EXPECT_EQ(axis.Minimum(), c.min);
+    EXPECT_EQ(axis.Maximum(), c.max);
+    EXPECT_EQ(axis.log, c.assignments);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ApplyYRangeTest, testing::Values(
+    RangeCase{"StartUp", "0", "4000", -4000, 4000, {"min=-4000", "max=4000"}},
+    RangeCase{"Narrow", "100", "50", 50, 150, {"min=50", "max=150"}},
+    RangeCase{"WhollyAbove", "10000", "1000", 9000, 11000, {"max=11000", "min=9000", "max=11000"}},
+    RangeCase{"WhollyBelow", "-10000", "1000", -11000, -9000, {"min=-11000", "max=-9000"}},
+    RangeCase{"TopEqualsMaximum", "3000", "1000", 2000, 4000, {"min=2000", "max=4000"}},
+    RangeCase{"ZeroHalfRange", "5", "0", 5, 5, {"min=5", "max=5"}},
+    RangeCase{"ExponentHalfRange", " 12", "1e3", -988, 1012, {"min=-988", "max=1012"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ApplyYRange, BadCentreWritesBackTheCurrentCentreAndLeavesTheAxis)
+{
+    RecordingAxis axis(50, 150);
+    testing_support::FakePrompts prompts;
+    const YRangeEdits edits = ApplyYRange(axis, prompts, QStringLiteral("1,5"), QStringLiteral("bad"), ',');
+    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error: Ошибка ввода Y")});
+    ASSERT_TRUE(edits.edit2);
+    EXPECT_EQ(*edits.edit2, QStringLiteral("100,00"));
+    EXPECT_FALSE(edits.edit1);
+    EXPECT_TRUE(axis.log.isEmpty());
+}
+
+TEST(ApplyYRange, BadHalfRangeWritesBackTheCurrentHalfRange)
+{
+    RecordingAxis axis(-4000, 4000);
+    testing_support::FakePrompts prompts;
+    const YRangeEdits edits = ApplyYRange(axis, prompts, QStringLiteral("0"), QStringLiteral("12 "), '.');
+    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error: Ошибка ввода dY")});
+    ASSERT_TRUE(edits.edit1);
+    EXPECT_EQ(*edits.edit1, QStringLiteral("4000.00"));
+    EXPECT_TRUE(axis.log.isEmpty());
+}
+
+TEST(ApplyYRange, NegativeHalfRangeIsRefusedBeforeAnyBoundMoves)
+{
+    RecordingAxis axis(-4000, 4000);
+    testing_support::FakePrompts prompts;
+    const YRangeEdits edits = ApplyYRange(axis, prompts, QStringLiteral("10000"), QStringLiteral("-10"), '.');
+    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error: ") + NegativeHalfRangeText()});
+    EXPECT_FALSE(edits.edit1 || edits.edit2);
+    EXPECT_TRUE(axis.log.isEmpty());
+}
+
+TEST(YAxis, RefusesAnAssignmentThatWouldInvertTheRange)
+{
+    RecordingAxis axis(0, 10);
+    EXPECT_THROW(axis.SetMinimum(11), std::runtime_error);
+    EXPECT_THROW(axis.SetMaximum(-1), std::runtime_error);
+    EXPECT_TRUE(axis.log.isEmpty());
+    axis.SetMinimum(10);
+    EXPECT_EQ(axis.Minimum(), 10);
+}
+
+}  // namespace
+}  // namespace rm9::channels
