@@ -1,0 +1,133 @@
+#include "link/FrameDecoder.h"
+
+#include <bit>
+#include <utility>
+
+namespace rm9::link {
+namespace {
+
+// Panel 1 shows the channel byte + 1; the 256 texts are made once so that a
+// frame costs no number formatting.
+const QString& ChannelNumberText(quint8 channelByte)
+{
+    static const std::array<QString, 256> texts = [] {
+        std::array<QString, 256> t;
+        for (int i = 0; i < 256; ++i)
+            t[i] = QString::number(i + 1);
+        return t;
+    }();
+    return texts[channelByte];
+}
+
+}  // namespace
+
+FrameDecoder::FrameDecoder(StatusPanels& status, Prompts& prompts,
+                           std::function<void(const Measurement&)> dispatch)
+    : status_(status), prompts_(prompts), dispatch_(std::move(dispatch))
+{
+}
+
+void FrameDecoder::Reset()
+{
+    frameLen_ = 0;
+    inFrame_ = false;
+}
+
+void FrameDecoder::Feed(QByteArrayView bytes)
+{
+    if (busy_) {
+        // Entered again from a nested event loop of this delivery's frame step.
+        pending_.append(bytes.data(), bytes.size());
+        return;
+    }
+    busy_ = true;
+    struct Release {
+        bool& flag;
+        ~Release() { flag = false; }
+    } release{busy_};
+
+    if (pending_.isEmpty()) {
+        Decode(reinterpret_cast<const quint8*>(bytes.data()), bytes.size());
+    } else {
+        pending_.append(bytes.data(), bytes.size());
+    }
+    while (!pending_.isEmpty()) {
+        const QByteArray work = std::exchange(pending_, QByteArray());
+        Decode(reinterpret_cast<const quint8*>(work.constData()), work.size());
+    }
+}
+
+void FrameDecoder::Decode(const quint8* data, qsizetype size)
+{
+    qsizetype i = 0;
+    try {
+        for (; i < size; ++i) {
+            const quint8 b = data[i];
+            if (!inFrame_) {
+                if (b == kSync) {
+                    frameBuf_[0] = kSync;
+                    frameXor_ = kSync;
+                    framePos_ = 1;
+                    inFrame_ = true;
+                }
+                continue;
+            }
+            frameBuf_[framePos_] = b;
+            frameXor_ ^= b;
+            if (framePos_ == 1)
+                frameLen_ = b;
+            if (framePos_ == frameLen_ + 2) {
+                inFrame_ = false;
+                FrameStep();
+            }
+            ++framePos_;
+        }
+    } catch (...) {
+        // Nothing that arrived after the frame whose dispatch failed is lost.
+        pending_.prepend(reinterpret_cast<const char*>(data + i + 1), size - i - 1);
+        throw;
+    }
+}
+
+void FrameDecoder::FrameStep()
+{
+    if (frameXor_ != 0) {
+        prompts_.Error(QStringLiteral("Error CRC"));
+        return;
+    }
+    status_.SetPanelText(3, RawBytesText());
+    status_.SetPanelText(1, ChannelNumberText(frameBuf_[8]));
+    if (frameBuf_[2] != kMeasurementCommand) {
+        prompts_.Error(QStringLiteral("Неизвестная команда"));
+        return;
+    }
+    if (frameLen_ < kMeasurementLength) {
+        // Such a frame does not hold the measurement fields; reading them
+        // would pass off bytes of earlier frames as a new measurement.
+        prompts_.Error(QStringLiteral("Короткий кадр измерения"));
+        return;
+    }
+    const quint32 bits = (quint32(frameBuf_[3]) << 24) | (quint32(frameBuf_[4]) << 16)
+        | (quint32(frameBuf_[5]) << 8) | quint32(frameBuf_[6]);
+    Measurement m;
+    m.Value = static_cast<double>(std::bit_cast<float>(bits));
+    m.UnitCode = frameBuf_[7] & 0x0F;
+    m.Channel = frameBuf_[8];
+    m.ChannelName = QByteArray(reinterpret_cast<const char*>(&frameBuf_[9]), 4);
+    dispatch_(m);
+}
+
+QString FrameDecoder::RawBytesText() const
+{
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    QString text(kShownBytes * 3, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = 0; i < kShownBytes; ++i) {
+        *out++ = QChar(kHex[frameBuf_[i] >> 4]);
+        *out++ = QChar(kHex[frameBuf_[i] & 0x0F]);
+        *out++ = QChar(u' ');
+    }
+    return text;
+}
+
+}  // namespace rm9::link

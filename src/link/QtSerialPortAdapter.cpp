@@ -1,0 +1,114 @@
+#include "link/QtSerialPortAdapter.h"
+
+#include <QTimer>
+
+namespace rm9::link {
+
+QtSerialPortAdapter::QtSerialPortAdapter()
+{
+    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
+                     [this](QSerialPort::SerialPortError error) { OnError(error); });
+}
+
+QtSerialPortAdapter::~QtSerialPortAdapter()
+{
+    Close();
+}
+
+bool QtSerialPortAdapter::Open(const QString& device, int baudRate)
+{
+    Close();
+    lost_ = false;
+    held_.clear();
+    baudRate_ = baudRate;
+    if (device.isEmpty())
+        return false;
+    port_.setPortName(device);
+    port_.setBaudRate(baudRate);
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setParity(QSerialPort::NoParity);
+    port_.setStopBits(QSerialPort::TwoStop);
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    port_.setReadBufferSize(0);  // unbounded: nothing is dropped while a box is open
+    // QSerialPort opens raw and takes the device exclusively (TIOCEXCL and a
+    // lock file on Unix, no sharing on Windows).
+    if (!port_.open(QIODevice::ReadWrite)) {
+        port_.clearError();
+        return false;
+    }
+    // open() keeps what waited in the driver; the instrument's stale bytes go.
+    port_.clear(QSerialPort::AllDirections);
+    // A pseudo-terminal has no modem lines and refuses these with
+    // UnsupportedOperationError; it is still a working port.
+    port_.setRequestToSend(false);
+    port_.setDataTerminalReady(true);
+    port_.clearError();
+    return true;
+}
+
+void QtSerialPortAdapter::Close()
+{
+    if (port_.isOpen())
+        port_.close();
+    port_.clearError();
+    held_.clear();
+}
+
+bool QtSerialPortAdapter::IsOpen() const
+{
+    return port_.isOpen();
+}
+
+void QtSerialPortAdapter::SetBaudRate(int baudRate)
+{
+    baudRate_ = baudRate;
+    held_.clear();
+    if (!port_.isOpen())
+        return;
+    port_.setBaudRate(baudRate);
+    port_.clear(QSerialPort::AllDirections);
+    port_.clearError();
+}
+
+QByteArray QtSerialPortAdapter::Read(qint64 maxBytes)
+{
+    if (maxBytes <= 0)
+        return {};
+    if (!held_.isEmpty()) {
+        QByteArray out = held_.left(maxBytes);
+        held_.remove(0, out.size());
+        return out;
+    }
+    if (!port_.isOpen())
+        return {};
+    return port_.read(maxBytes);
+}
+
+qint64 QtSerialPortAdapter::BytesWaiting() const
+{
+    return held_.size() + (port_.isOpen() ? port_.bytesAvailable() : 0);
+}
+
+void QtSerialPortAdapter::OnError(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    if (lost_ || !port_.isOpen())
+        return;
+    // QSerialPort keeps its read notifier on a dead descriptor and raises this
+    // error again on every turn of the event loop. The device is closed on the
+    // next turn, outside QSerialPort's own notification handler.
+    lost_ = true;
+    QTimer::singleShot(0, &port_, [this] { ReleaseLostDevice(); });
+}
+
+void QtSerialPortAdapter::ReleaseLostDevice()
+{
+    if (!lost_ || !port_.isOpen())
+        return;
+    held_.append(port_.readAll());
+    port_.close();
+    port_.clearError();
+}
+
+}  // namespace rm9::link

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "link/Port.h"
+
+#include <QSerialPort>
+
+namespace rm9::link {
+
+// The link's port over QSerialPort. QSerialPort fills its unbounded read
+// buffer from the event loop, so bytes keep arriving (and are kept) while the
+// link holds a delivery back.
+class QtSerialPortAdapter final : public Port {
+public:
+    QtSerialPortAdapter();
+    ~QtSerialPortAdapter() override;
+
+    bool Open(const QString& device, int baudRate) override;
+    void Close() override;
+    bool IsOpen() const override;
+    void SetBaudRate(int baudRate) override;
+    QByteArray Read(qint64 maxBytes) override;
+    bool DeviceLost() const override { return lost_; }
+
+    // Bytes received and not yet read.
+    qint64 BytesWaiting() const;
+
+private:
+    void OnError(QSerialPort::SerialPortError error);
+    void ReleaseLostDevice();
+
+    QSerialPort port_;
+    int baudRate_ = 9600;
+    bool lost_ = false;
+    QByteArray held_;  // read off a lost device before it was closed
+};
+
+}  // namespace rm9::link
