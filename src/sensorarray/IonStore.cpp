@@ -1,0 +1,123 @@
+#include "sensorarray/IonStore.h"
+
+#include "common/NumberText.h"
+#include "common/SaveFile.h"
+
+#include <QFile>
+
+#include <cstring>
+
+namespace rm9::sensorarray {
+
+namespace {
+
+constexpr std::array<const char*, kIonCount> kHeaders = {" K", " NH4", " NO3", " Ca", " H2PO4", " pH"};
+
+}  // namespace
+
+IonRow& IonStore::Potentials(Step step)
+{
+    switch (step) {
+    case Step::Ek1: return Ek1;
+    case Step::Ek2: return Ek2;
+    case Step::Ex1: return Ex1;
+    case Step::Ex2: break;
+    }
+    return Ex2;
+}
+
+const IonRow& IonStore::Potentials(Step step) const
+{
+    return const_cast<IonStore*>(this)->Potentials(step);
+}
+
+void IonStore::StoreMeasurement(quint8 channel, double value)
+{
+    if (channel >= kIonCount)
+        return;
+    for (int s = 0; s < 4; ++s) {
+        if (!Capture[s])
+            continue;
+        Potentials(static_cast<Step>(s))[channel] = Real48::FromValue(value);
+        emit MeasurementStored();
+    }
+}
+
+void IonStore::LoadIonState(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.read(kStateFileSize);
+    qsizetype offset = 0;
+    for (int s = 0; s < 4; ++s) {
+        for (Real48& element : Potentials(static_cast<Step>(s))) {
+            if (offset >= bytes.size())
+                return;
+            // A partly covered element takes the bytes that are there and
+            // keeps the rest.
+            Real48::Bytes raw = element.RawBytes();
+            const auto n = std::min<qsizetype>(raw.size(), bytes.size() - offset);
+            std::memcpy(raw.data(), bytes.constData() + offset, static_cast<size_t>(n));
+            element = Real48::FromBytes(raw);
+            offset += n;
+        }
+    }
+}
+
+QByteArray IonStore::StateBytes() const
+{
+    QByteArray bytes;
+    bytes.reserve(kStateFileSize);
+    for (int s = 0; s < 4; ++s) {
+        for (const Real48& element : Potentials(static_cast<Step>(s))) {
+            const Real48::Bytes& raw = element.RawBytes();
+            bytes.append(reinterpret_cast<const char*>(raw.data()), static_cast<qsizetype>(raw.size()));
+        }
+    }
+    return bytes;
+}
+
+void IonStore::SaveIonState(const QString& path) const
+{
+    // The state file is saved at close, when nobody is there to read a
+    // message; a failure leaves the former file as it was.
+    (void)WriteWholeFile(path, StateBytes());
+}
+
+bool IonStore::CommitCell(int column, int row, const QString& text)
+{
+    if (column < 0 || column >= kIonCount || row < 1 || row > 4)
+        return false;
+    const std::optional<double> number = ParseNumber(text);
+    if (!number)
+        return false;
+    Potentials(static_cast<Step>(row - 1))[column] = Real48::FromValue(*number);
+    return true;
+}
+
+QString IonStore::CellText(int column, int row, QChar separator) const
+{
+    if (column < 0 || column >= kIonCount)
+        return QString();
+    // Real48 values are exact in double.
+    switch (row) {
+    case 0:
+        return QString::fromLatin1(kHeaders[column]);
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        return FixedText(static_cast<double>(Potentials(static_cast<Step>(row - 1))[column].Value()), 4, 1,
+                         separator);
+    case 5:
+        // The product is shown as computed, not rounded to Real48 first.
+        return ScientificText(static_cast<double>(Conc[column].Value() * 0.001L), 3, 2, separator);
+    case 6:
+        return FixedText(static_cast<double>(Slope[column].Value()), 4, 1, separator);
+    default:
+        return QString();
+    }
+}
+
+}  // namespace rm9::sensorarray
