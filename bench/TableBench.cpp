@@ -1,0 +1,96 @@
+#include "common/Clock.h"
+#include "common/Prompts.h"
+#include "table/MeasurementTable.h"
+#include "table/Tablion.h"
+#include "table/ion_10.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class NoPrompts final : public rm9::Prompts {
+public:
+    void Error(const QString&) override {}
+    void Information(const QString&) override {}
+    void ApplicationError(const QString&) override {}
+    QString SaveFileName(const rm9::FileDialogRequest&) override { return QString(); }
+    QString OpenFileName(const rm9::FileDialogRequest&) override { return QString(); }
+};
+
+// What the dispatch writes for one measurement of a marked channel while a
+// row is open: the time cell, the channel's header cell (usually the same
+// text again) and its reading cell.
+void WriteMeasurement(rm9::table::MeasurementTable& table, int i)
+{
+    const int row = table.FilledRows() + 1;
+    const int column = 2 + i % 8;
+    table.SetCell(1, row, QStringLiteral("12:%1:%2").arg(i / 60 % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
+    table.SetCell(column, 0, QStringLiteral("pH"));
+    table.SetCell(column, row, QStringLiteral(" %1.000 pX").arg(i));
+}
+
+void BM_CellWritesNoWindow(benchmark::State& state)
+{
+    NoPrompts prompts;
+    rm9::table::MeasurementTable table(prompts);
+    table.Start();
+    int i = 0;
+    for (auto _ : state)
+        WriteMeasurement(table, i++);
+}
+BENCHMARK(BM_CellWritesNoWindow);
+
+// One measurement written and the shown window repainted (offscreen).
+void BM_CellWritesShownWindow(benchmark::State& state)
+{
+    NoPrompts prompts;
+    rm9::ManualClock clock;
+    rm9::table::MeasurementTable table(prompts);
+    rm9::table::TForm2 report;
+    rm9::table::TForm3 form(table, report, prompts, clock);
+    form.show();
+    QApplication::processEvents();
+    table.Start();
+    int i = 0;
+    for (auto _ : state) {
+        WriteMeasurement(table, i++);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_CellWritesShownWindow);
+
+// A clearing with the window shown: every cell repainted.
+void BM_ClearShownWindow(benchmark::State& state)
+{
+    NoPrompts prompts;
+    rm9::ManualClock clock;
+    rm9::table::MeasurementTable table(prompts);
+    rm9::table::TForm2 report;
+    rm9::table::TForm3 form(table, report, prompts, clock);
+    form.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int r = 1; r <= 20; ++r)
+            for (int c = 1; c < 10; ++c)
+                table.SetCell(c, r, QStringLiteral(" %1.000 pX").arg(r * c));
+        QApplication::processEvents();
+        state.ResumeTiming();
+        table.Clear();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ClearShownWindow);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
