@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that RM-9 needs, only those that are missing.
+#   install-deps.sh            what the program needs to build and run
+#   install-deps.sh --tests    also what the tests and benchmarks need
+set -euo pipefail
+
+packages=(
+  cmake g++ ninja-build                      # build tools
+  qt6-base-dev                               # Qt Core, Widgets, PrintSupport, Test
+  qt6-qpa-plugins                            # the window system plugins (xcb, offscreen)
+  qt6-serialport-dev                         # the serial port
+  qt6-svg-dev                                # SVG export and the SVG program icon
+  libqcustomplot-dev libqcustomplot2.1-qt6   # the chart
+  fonts-liberation2 fonts-dejavu-core        # faces with Cyrillic, metric-compatible with the Windows ones
+)
+if [[ "${1:-}" == "--tests" ]]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  if [[ $(id -u) -ne 0 ]]; then sudo=sudo; else sudo=; fi
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,99 @@
+// The program: creates the seven windows in their order and runs the event loop.
+
+#include "about/N_clip.h"
+#include "about/ProgramIcon.h"
+#include "about/ion_c11.h"
+#include "about/n_va02.h"
+#include "app/QtPrompts.h"
+#include "app/Rm9Application.h"
+#include "app/ion_c01.h"
+#include "common/Clock.h"
+#include "link/ComPorts.h"
+#include "link/QtSerialPortAdapter.h"
+#include "sensorarray/IonStore.h"
+#include "sensorarray/ion_c03.h"
+#include "table/MeasurementTable.h"
+#include "table/Tablion.h"
+#include "table/ion_10.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFont>
+#include <QSettings>
+
+#include <cstdio>
+
+using namespace rm9;
+
+namespace {
+
+// The Windows faces the windows are designed for, mapped to metric-compatible
+// faces with Cyrillic where those are missing.
+void MapFonts()
+{
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman Cyr"),
+                               {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono")});
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    app::Rm9Application application(argc, argv);
+    QCoreApplication::setOrganizationName(QString::fromLatin1(link::ComPortMap::kOrganisation));
+    QCoreApplication::setApplicationName(QString::fromLatin1(link::ComPortMap::kApplication));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("RM-9: the desktop front end of the eight-channel ion-meter.\n\n")
+        + link::PortMappingHelp());
+    parser.addHelpOption();
+    parser.addOption(link::PortCommandLineOption());
+    const QCommandLineOption sensorArrayOption(
+        QStringList{QStringLiteral("sensor-array")},
+        QStringLiteral("Show the \"Гексатон\" button that opens the sensor-array window "
+                       "(also the setting ui/showSensorArrayButton=true)."));
+    parser.addOption(sensorArrayOption);
+    parser.process(application);
+
+    QSettings settings;
+    link::ComPortMap ports;
+    ports.LoadSettings(settings);
+    const link::PortOverrides overrides = link::ParsePortOverrides(parser.values(link::PortCommandLineOption()));
+    if (!overrides.errors.isEmpty()) {
+        for (const QString& e : overrides.errors)
+            std::fprintf(stderr, "%s\n", qPrintable(e));
+        return 2;
+    }
+    ports.Apply(overrides.overrides);
+
+    MapFonts();
+    QApplication::setWindowIcon(about::ProgramIcon());
+
+    app::QtPrompts prompts;
+    application.SetPrompts(&prompts);
+    SystemClock clock;
+    link::QtSerialPortAdapter port;
+    table::MeasurementTable table(prompts);
+    sensorarray::IonStore ionStore;
+
+    // Window set, in the order of creation. The report window is built before
+    // the table window, which takes it as its report target; it has no
+    // creation steps of its own, so nothing depends on the order of the two.
+    app::TForm1 form1({prompts, clock, port, ports, table, ionStore, QDir::currentPath(),
+                       parser.isSet(sensorArrayOption)
+                           || settings.value(QStringLiteral("ui/showSensorArrayButton"), false).toBool()});
+    about::TMyClip myClip;
+    about::TAboutBox aboutBox(nullptr, &myClip);
+    table::TForm2 form2;
+    table::TForm3 form3(table, form2, prompts, clock);
+    sensorarray::TForm4 form4(ionStore, prompts, clock);
+    about::TAbout2 about2;
+    form1.SetWindows(&aboutBox, &form3, &form4);
+
+    form1.show();
+    return QApplication::exec();
+}

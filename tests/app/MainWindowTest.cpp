@@ -1,0 +1,276 @@
+#include "app/QtPrompts.h"
+#include "app/Rm9Application.h"
+#include "app/ion_c01.h"
+#include "channels/ChartView.h"
+#include "common/Errors.h"
+#include "link/ComPorts.h"
+#include "link/FrameDecoder.h"
+#include "link/Port.h"
+#include "sensorarray/IonStore.h"
+#include "support/FakePrompts.h"
+#include "table/MeasurementTable.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace rm9::app {
+namespace {
+
+using testing_support::FakePrompts;
+
+// A port that opens the devices it is told exist and hands out scripted bytes.
+class FakePort final : public link::Port {
+public:
+    bool Open(const QString& device, int baudRate) override
+    {
+        opened << device;
+        if (!devices.contains(device))
+            return false;
+        open = true;
+        baud = baudRate;
+        return true;
+    }
+    void Close() override { open = false; }
+    bool IsOpen() const override { return open; }
+    void SetBaudRate(int baudRate) override { baud = baudRate; }
+    QByteArray Read(qint64 maxBytes) override
+    {
+        QByteArray out = incoming.left(maxBytes);
+        incoming.remove(0, out.size());
+        return out;
+    }
+    bool DeviceLost() const override { return false; }
+
+    QStringList devices;
+    QStringList opened;
+    QByteArray incoming;
+    bool open = false;
+    int baud = 0;
+};
+
+const QByteArray kPhFrame = QByteArray::fromHex("A50BD240E00000000070482020E4");
+
+class MainWindowTest : public testing::Test {
+protected:
+    MainWindowTest()
+        : table_(prompts_),
+          form_({prompts_, clock_, port_, ports_, table_, store_, startDir_.path(), false})
+    {
+        static_cast<Rm9Application*>(qApp)->SetPrompts(&prompts_);
+    }
+    ~MainWindowTest() override { static_cast<Rm9Application*>(qApp)->SetPrompts(nullptr); }
+
+    template <typename T>
+    T* Find(const char* name) const
+    {
+        T* w = form_.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    FakePrompts prompts_;
+    ManualClock clock_;
+    FakePort port_;
+    link::ComPortMap ports_;
+    table::MeasurementTable table_;
+    sensorarray::IonStore store_;
+    QTemporaryDir startDir_;
+    TForm1 form_;
+};
+
+TEST_F(MainWindowTest, StartsAsLaidOut)
+{
+    EXPECT_EQ(form_.windowTitle(), QStringLiteral("Ривомер-9"));
+    EXPECT_EQ(form_.pos(), QPoint(10, 10));
+    EXPECT_EQ(form_.size(), QSize(590, 442));
+    EXPECT_EQ(ApplicationTitle(), QStringLiteral("RM-9"));
+    EXPECT_EQ(form_.WorkDir(), QDir(startDir_.path()).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(Find<QComboBox>("ComboBox1")->currentText(), QStringLiteral("COM1"));
+    EXPECT_EQ(Find<QComboBox>("ComboBox2")->currentText(), QStringLiteral("9600"));
+    EXPECT_EQ(form_.Chart().LeftAxis().Minimum(), -4000);
+    EXPECT_EQ(form_.Chart().LeftAxis().Maximum(), 4000);
+    for (int k = 1; k <= 8; ++k)
+        EXPECT_FALSE(form_.Channels().SeriesOf(k).Active());
+    EXPECT_EQ(form_.StatusPanelText(2), QString());
+    EXPECT_FALSE(Find<QPushButton>("Button1")->isVisibleTo(&form_));
+    EXPECT_TRUE(prompts_.boxes.isEmpty());
+}
+
+struct ControlCase {
+    const char* name;
+    int row;
+    int left;
+    const char* text;
+    const char* hint;
+};
+
+TEST_F(MainWindowTest, ControlPanelPlacesCaptionsAndHints)
+{
+    const ControlCase cases[] = {
+        {"BitBtn7", 1, 71, "Вкл", "Включение/Отключение COM порта"},
+        {"BitBtn1", 1, 109, "Табл", "Вызов таблицы"},
+        {"Button2", 1, 162, "Чтение", "Чтение графика из файла"},
+        {"Button3", 1, 217, "Запись", "Запись графика в файл во внутреннем и текстовом форматах"},
+        {"Button6", 1, 271, "Фильтр", "Фильтрация помеченных графиков"},
+        {"Button7", 2, 71, "?", ""},
+        {"Button18", 2, 109, "Очистка", "Очистка графика "},
+        {"Button5", 2, 162, "Экспорт", "Вывод изображения графика в файл"},
+        {"Button4", 2, 216, "Печать", "Печать графика на принтере"},
+        {"Button9", 3, 71, "Файл", ""},
+        {"Button8", 3, 109, "Старт", ""},
+        {"Button1", 3, 405, "Гексатон", "Для проекта \"Гексатон\""},
+    };
+    const int tops[] = {3, 27, 53};
+    for (const ControlCase& c : cases) {
+        auto* b = Find<QPushButton>(c.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(b->pos(), QPoint(c.left, tops[c.row - 1])) << c.name;
+        EXPECT_EQ(b->toolTip(), QString()) << c.name;
+        const QVariant hint = b->property("hint");
+        EXPECT_EQ(hint.isValid() ? hint.toString() : QString(),
+                  *c.hint ? QStringLiteral("|") + QString::fromUtf8(c.hint) : QString()) << c.name;
+    }
+    EXPECT_EQ(Find<QLineEdit>("Edit2")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Find<QLineEdit>("Edit1")->text(), QStringLiteral("4000"));
+    EXPECT_EQ(Find<QLabel>("StaticText24")->text(), QStringLiteral("123456"));
+    EXPECT_EQ(Find<QLabel>("StaticText24")->size(), QSize(179, 42));
+    EXPECT_EQ(Find<QSpinBox>("SpinEdit2")->value(), 1000000);
+    EXPECT_EQ(Find<QSpinBox>("SpinEdit3")->value(), 1);
+    EXPECT_EQ(Find<QSpinBox>("SpinEdit1")->maximum(), 10000);
+}
+
+TEST_F(MainWindowTest, HintLineFollowsTheMouse)
+{
+    form_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+    auto hoverOver = [](QWidget* w) {
+        QTest::mouseMove(w, w->rect().center());
+        QTest::qWait(20);
+    };
+    hoverOver(Find<QPushButton>("Button4"));
+    EXPECT_EQ(form_.StatusPanelText(2), QStringLiteral("Печать графика на принтере"));
+    hoverOver(Find<QPushButton>("Button5"));
+    EXPECT_EQ(form_.StatusPanelText(2), QStringLiteral("Вывод изображения графика в файл"));
+    hoverOver(&form_.Chart());
+    EXPECT_EQ(form_.StatusPanelText(2), QString());
+}
+
+TEST_F(MainWindowTest, AFrameReachesStatusBarReadoutAndItsChannel)
+{
+    Find<QCheckBox>("CheckBox1")->setChecked(true);
+    form_.CommPortDriver1ReceiveData(kPhFrame);
+    EXPECT_EQ(form_.StatusPanelText(0), QStringLiteral(" 7.000 pX"));
+    EXPECT_EQ(form_.StatusPanelText(1), QStringLiteral("1"));
+    EXPECT_EQ(form_.StatusPanelText(3), QStringLiteral("A5 0B D2 40 E0 00 00 00 00 70 48 20 20 E4 00 "));
+    EXPECT_EQ(Find<QLabel>("StaticText24")->text(), QStringLiteral(" 7.000 pX"));
+    EXPECT_EQ(Find<QLabel>("StaticText5")->text(), QStringLiteral("pH  "));
+    EXPECT_EQ(Find<QLabel>("StaticText2")->text(), QStringLiteral(" 7.000 pX"));
+    EXPECT_EQ(table_.Cell(2, 0), QStringLiteral("pH  "));
+
+    Find<QCheckBox>("CheckBox1")->setChecked(false);
+    EXPECT_EQ(Find<QLabel>("StaticText5")->text(), QStringLiteral("1"));
+    EXPECT_EQ(Find<QLabel>("StaticText2")->text(), QString());
+}
+
+TEST_F(MainWindowTest, RecordingPlotsAndCheckBoxesShowAndHideWithoutLosingPoints)
+{
+    auto* box = Find<QCheckBox>("CheckBox1");
+    box->setChecked(true);
+    QTest::mouseClick(Find<QPushButton>("Button8"), Qt::LeftButton);
+    EXPECT_EQ(Find<QPushButton>("Button8")->text(), QStringLiteral("Стоп"));
+    clock_.AdvanceMs(1500);
+    form_.CommPortDriver1ReceiveData(kPhFrame + kPhFrame);
+    channels::Series& s = form_.Channels().SeriesOf(1);
+    ASSERT_EQ(s.Count(), 2);
+    EXPECT_EQ(s.X(0), 1.5);
+    box->setChecked(false);
+    EXPECT_FALSE(s.Active());
+    EXPECT_EQ(s.Count(), 2);
+    box->setChecked(true);
+    EXPECT_TRUE(s.Active());
+}
+
+TEST_F(MainWindowTest, ConnectAndDisconnect)
+{
+    port_.devices << QStringLiteral("/dev/ttyS2");
+    auto* combo = Find<QComboBox>("ComboBox1");
+    auto* button = Find<QPushButton>("BitBtn7");
+    form_.Channels().SeriesOf(3).Append(1, 1);
+
+    combo->setCurrentIndex(1);  // COM2: no such device
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(prompts_.boxes, QStringList{QStringLiteral("Error: Error Connect1 COM:")});
+    EXPECT_EQ(button->text(), QStringLiteral("Вкл"));
+    EXPECT_TRUE(combo->isEnabled());
+
+    combo->setEditText(QStringLiteral("COM9"));  // typed text that is no item
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(prompts_.boxes.size(), 2);
+
+    combo->setCurrentIndex(2);  // COM3
+    Find<QComboBox>("ComboBox2")->setCurrentIndex(3);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(port_.opened.last(), QStringLiteral("/dev/ttyS2"));
+    EXPECT_EQ(port_.baud, 1200);
+    EXPECT_EQ(button->text(), QStringLiteral("Откл"));
+    EXPECT_FALSE(combo->isEnabled());
+    EXPECT_EQ(form_.Channels().SeriesOf(3).Count(), 0);  // the connection clears
+
+    Find<QComboBox>("ComboBox2")->setCurrentIndex(5);
+    EXPECT_EQ(port_.baud, 300);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(port_.open);
+    EXPECT_EQ(button->text(), QStringLiteral("Вкл"));
+    EXPECT_TRUE(combo->isEnabled());
+}
+
+TEST_F(MainWindowTest, EnterInTheRangeEditsAppliesIt)
+{
+    auto* y = Find<QLineEdit>("Edit2");
+    auto* dy = Find<QLineEdit>("Edit1");
+    y->setText(QStringLiteral("100"));
+    dy->setText(QStringLiteral("50"));
+    QTest::keyClick(dy, Qt::Key_Return);
+    EXPECT_EQ(form_.Chart().LeftAxis().Minimum(), 50);
+    EXPECT_EQ(form_.Chart().LeftAxis().Maximum(), 150);
+    y->setText(QStringLiteral("x"));
+    QTest::keyClick(y, Qt::Key_Enter);
+    EXPECT_EQ(prompts_.boxes, QStringList{QStringLiteral("Error: Ошибка ввода Y")});
+    EXPECT_EQ(y->text(), QStringLiteral("100.00"));
+}
+
+TEST_F(MainWindowTest, AnErrorEscapingAHandlerIsShownWithAFullStopAndTheProgramGoesOn)
+{
+    QPushButton thrower;
+    QObject::connect(&thrower, &QPushButton::clicked, [] { throw IoError(QStringLiteral("Диск полон")); });
+    QTest::mouseClick(&thrower, Qt::LeftButton);
+    QTest::mouseClick(&thrower, Qt::LeftButton);
+    EXPECT_EQ(prompts_.boxes, (QStringList{QStringLiteral("RM-9: Диск полон."), QStringLiteral("RM-9: Диск полон.")}));
+    EXPECT_EQ(EscapedErrorText(QStringLiteral("Готово.")), QStringLiteral("Готово."));
+}
+
+TEST_F(MainWindowTest, ClosingSavesTheStateFileInTheStartFolderWhereverTheCurrentFolderMoved)
+{
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    form_.close();
+    QDir::setCurrent(before);
+    QFile file(startDir_.filePath(QStringLiteral("ion_c.dsk")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), 144);
+    EXPECT_FALSE(QFile::exists(QDir(elsewhere.path()).filePath(QStringLiteral("ion_c.dsk"))));
+}
+
+}  // namespace
+}  // namespace rm9::app
