@@ -1,0 +1,298 @@
+#include "files/GraphFileFormat.h"
+
+#include "common/Cp1251.h"
+#include "common/NumberText.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+namespace rm9::files {
+
+using channels::Point;
+
+static_assert(sizeof(Point) == 16 && std::is_trivially_copyable_v<Point>,
+              "a point is read straight from the file's X, Y pairs");
+
+namespace {
+
+constexpr int kPrecision = 10;  // significant digits of the number text form
+constexpr int kFieldWidth = 10;  // columns of the combined text file
+
+char SeparatorByte(QChar separator)
+{
+    if (separator.unicode() < 0x80)
+        return static_cast<char>(separator.unicode());
+    return ToCp1251(QString(separator)).at(0);
+}
+
+// The number text form into `buf` (at least 32 bytes); returns its length, or
+// -1 when the value needs the general path: not finite, more than 3 decimals,
+// or more than 10 digits in all, where rounding to 10 significant digits and
+// the exponent form come in.
+//
+// Otherwise the rule is the exact binary value rounded to `decimals` places,
+// half away from zero. With value = mantissa * 2^exponent, mantissa < 2^53 and
+// decimals <= 3, mantissa * 10^decimals < 2^63, so the rounding is done
+// exactly in 64-bit integers.
+int FastNumberText(char* buf, double value, int decimals, char separator)
+{
+    static constexpr quint64 kScale[] = {1, 10, 100, 1000};
+    if (decimals < 0 || decimals > 3 || !(std::fabs(value) < 1e10))  // NaN fails too
+        return -1;
+    const auto bits = std::bit_cast<quint64>(value);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const quint64 fraction = bits & ((quint64(1) << 52) - 1);
+    const quint64 mantissa = biased == 0 ? fraction : fraction | (quint64(1) << 52);
+    // Below 1e10 < 2^34 the exponent is negative: 1 to 1074 bits are dropped.
+    const int shift = 1075 - (biased == 0 ? 1 : biased);
+    const quint64 scaled = mantissa * kScale[decimals];
+    quint64 rounded = 0;
+    if (shift < 64) {
+        const quint64 rest = scaled & ((quint64(1) << shift) - 1);
+        rounded = (scaled >> shift) + (rest >= (quint64(1) << (shift - 1)) ? 1 : 0);
+    }
+    if (rounded >= 10'000'000'000ull)
+        return -1;
+    char digits[24];  // least significant first, at least one before the separator
+    int count = 0;
+    const bool zero = rounded == 0;
+    do {
+        digits[count++] = static_cast<char>('0' + rounded % 10);
+        rounded /= 10;
+    } while (rounded != 0 || count <= decimals);
+    int length = 0;
+    if (negative && !zero)  // a value that rounds to zero has no sign
+        buf[length++] = '-';
+    for (int i = count - 1; i >= 0; --i) {
+        buf[length++] = digits[i];
+        if (i == decimals && decimals > 0)
+            buf[length++] = separator;
+    }
+    return length;
+}
+
+void AppendLittleEndian(char*& at, double value)
+{
+    qToLittleEndian(std::bit_cast<quint64>(value), at);
+    at += 8;
+}
+
+// Appends to a QByteArray through a raw pointer, growing it in large steps:
+// a million lines are written without a call into QByteArray per field.
+class ByteWriter {
+public:
+    ByteWriter(QByteArray& out, QChar separator, qsizetype expected)
+        : out_(out), separator_(separator), separatorByte_(SeparatorByte(separator))
+    {
+        const qsizetype used = out_.size();
+        out_.resize(used + std::max<qsizetype>(expected, 64));
+        at_ = out_.data() + used;
+        end_ = out_.data() + out_.size();
+    }
+    ByteWriter(const ByteWriter&) = delete;
+    ByteWriter& operator=(const ByteWriter&) = delete;
+    ~ByteWriter() { out_.resize(at_ - out_.data()); }
+
+    void Put(const char* text, qsizetype n)
+    {
+        std::memcpy(Room(n), text, static_cast<size_t>(n));
+        at_ += n;
+    }
+    void Blanks(qsizetype n)
+    {
+        if (n <= 0)
+            return;
+        std::memset(Room(n), ' ', static_cast<size_t>(n));
+        at_ += n;
+    }
+    void Number(double value, int decimals, int width = 0)
+    {
+        char buf[32];
+        const int length = FastNumberText(buf, value, decimals, separatorByte_);
+        if (length >= 0 && width <= 16) {
+            // Copies of a fixed size compile to a few moves: the bytes past
+            // the text are scratch, overwritten by what follows.
+            char* at = Room(64);
+            std::memset(at, ' ', 16);
+            at += std::max(width - length, 0);
+            std::memcpy(at, buf, sizeof buf);
+            at_ = at + length;
+            return;
+        }
+        if (length >= 0) {
+            Blanks(width - length);
+            Put(buf, length);
+            return;
+        }
+        const QByteArray text = ToCp1251(FixedText(value, kPrecision, decimals, separator_));
+        Blanks(width - text.size());
+        Put(text.constData(), text.size());
+    }
+
+private:
+    char* Room(qsizetype n)
+    {
+        if (end_ - at_ < n) {
+            const qsizetype used = at_ - out_.data();
+            out_.resize(std::max(out_.size() * 2, used + n));
+            at_ = out_.data() + used;
+            end_ = out_.data() + out_.size();
+        }
+        return at_;
+    }
+
+    QByteArray& out_;
+    QChar separator_;
+    char separatorByte_;
+    char* at_;
+    char* end_;
+};
+
+}  // namespace
+
+void AppendNumberText(QByteArray& out, double value, int decimals, QChar separator, int width)
+{
+    ByteWriter(out, separator, width + 32).Number(value, decimals, width);
+}
+
+QByteArray BinaryGraphBytes(const channels::Series& series)
+{
+    const qsizetype count = series.Count();
+    QByteArray bytes(4 + 16 * count, Qt::Uninitialized);
+    char* at = bytes.data();
+    qToLittleEndian(static_cast<qint32>(count), at);
+    at += 4;
+    for (qsizetype i = 0; i < count; ++i) {
+        AppendLittleEndian(at, series.X(i));
+        AppendLittleEndian(at, series.Y(i));
+    }
+    return bytes;
+}
+
+QByteArray TextGraphBytes(const channels::Series& series, QChar separator)
+{
+    const qsizetype count = series.Count();
+    QByteArray bytes;
+    {
+        ByteWriter out(bytes, separator, count * 24);
+        for (qsizetype i = 0; i < count; ++i) {
+            out.Number(series.X(i), 2);
+            out.Put("\t ", 2);
+            out.Number(series.Y(i), 3);
+            out.Put("\r\n", 2);
+        }
+    }
+    return bytes;
+}
+
+qsizetype CombinedLineCount(channels::ChannelPanel& channels)
+{
+    qsizetype lines = 0;
+    for (int k = 1; k <= channels::kChannelCount; ++k) {
+        if (channels.IsMarked(k))
+            lines = std::max(lines, channels.SeriesOf(k).Count());
+    }
+    return lines;
+}
+
+QByteArray CombinedTextBytes(channels::ChannelPanel& channels, QChar separator)
+{
+    const qsizetype lines = CombinedLineCount(channels);
+    const channels::Series* series[channels::kChannelCount] = {};
+    for (int k = 1; k <= channels::kChannelCount; ++k) {
+        if (channels.IsMarked(k))
+            series[k - 1] = &channels.SeriesOf(k);
+    }
+    QByteArray bytes;
+    {
+        // Every line holds eight groups of 24 characters and CR LF.
+        ByteWriter out(bytes, separator, (lines + 1) * (channels::kChannelCount * 24 + 2));
+        for (int k = 1; k <= channels::kChannelCount; ++k) {
+            if (k > 1)
+                out.Put("\t ", 2);
+            for (const char axis : {'x', 'y'}) {
+                if (axis == 'y')
+                    out.Put("\t ", 2);
+                const QByteArray name = axis + QByteArray::number(k);
+                out.Blanks(kFieldWidth - name.size());
+                out.Put(name.constData(), name.size());
+            }
+        }
+        out.Put("\r\n", 2);
+        for (qsizetype i = 0; i < lines; ++i) {
+            for (const channels::Series* s : series) {
+                if (s != nullptr && i < s->Count()) {
+                    out.Number(s->X(i), 2, kFieldWidth);
+                    out.Put("\t ", 2);
+                    out.Number(s->Y(i), 3, kFieldWidth);
+                    out.Put("\t ", 2);
+                } else {
+                    out.Blanks(kFieldWidth);
+                    out.Put("\t ", 2);
+                    out.Blanks(kFieldWidth);
+                    out.Put("\t ", 2);
+                }
+            }
+            out.Put("\r\n", 2);
+        }
+    }
+    return bytes;
+}
+
+GraphFileRead ReadBinaryGraphFile(const QString& path)
+{
+    GraphFileRead result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.outcome = ReadOutcome::CannotOpen;
+        return result;
+    }
+    const qint64 size = file.size();
+    char head[4];
+    if (size < 4 || file.read(head, 4) != 4) {
+        result.outcome = ReadOutcome::Damaged;
+        return result;
+    }
+    const qint32 count = qFromLittleEndian<qint32>(head);
+    const qint64 pointBytes = qint64(count) * 16;
+    if (count < 0 || size - 4 != pointBytes) {
+        result.outcome = ReadOutcome::Damaged;
+        return result;
+    }
+    try {
+        result.points.resize(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        result.outcome = ReadOutcome::NoMemory;
+        return result;
+    }
+    char* data = reinterpret_cast<char*>(result.points.data());
+    qint64 got = 0;
+    while (got < pointBytes) {
+        const qint64 n = file.read(data + got, pointBytes - got);
+        if (n <= 0) {
+            // An error while reading, or the file shrank since its size was taken.
+            result.points.clear();
+            result.outcome = n < 0 ? ReadOutcome::CannotOpen : ReadOutcome::Damaged;
+            return result;
+        }
+        got += n;
+    }
+    if constexpr (std::endian::native != std::endian::little) {
+        for (Point& p : result.points) {
+            p.x = std::bit_cast<double>(qFromLittleEndian(std::bit_cast<quint64>(p.x)));
+            p.y = std::bit_cast<double>(qFromLittleEndian(std::bit_cast<quint64>(p.y)));
+        }
+    }
+    result.outcome = ReadOutcome::Ok;
+    return result;
+}
+
+}  // namespace rm9::files

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "channels/ChannelPanel.h"
+#include "channels/Series.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <vector>
+
+namespace rm9::files {
+
+// Binary graph file, little-endian, no header:
+//   offset 0          int32    count of points
+//   offset 4 + 16 i   float64  X of point i
+//   offset 12 + 16 i  float64  Y of point i
+// so the file is exactly 4 + 16 * count bytes. Points in the series' order.
+QByteArray BinaryGraphBytes(const channels::Series& series);
+
+// Text graph file: per point "X<TAB><blank>Y<CR><LF>", X with 2 decimals and
+// Y with 3 in the number text form, no heading, no padding.
+QByteArray TextGraphBytes(const channels::Series& series, QChar separator);
+
+// The number of data lines of the combined text file: the largest point count
+// among the marked channels, 0 when none is marked.
+qsizetype CombinedLineCount(channels::ChannelPanel& channels);
+
+// Combined text file: the heading "x1", "y1" .. "x8", "y8", each right-aligned
+// in 10 characters and joined by TAB and a blank, then CombinedLineCount()
+// lines of eight groups "X<TAB><blank>Y<TAB><blank>" (X, Y right-aligned in
+// 10), point i of each marked channel that has one, blanks otherwise.
+QByteArray CombinedTextBytes(channels::ChannelPanel& channels, QChar separator);
+
+// Appends the number text form of the text files as Windows-1251 bytes, the
+// same text as FixedText(value, 10, decimals, separator), preceded by blanks up
+// to `width` characters (never cut). Builds no QString for ordinary values, so
+// a million points are written in a fraction of a second.
+void AppendNumberText(QByteArray& out, double value, int decimals, QChar separator, int width = 0);
+
+// Reading a binary graph file.
+enum class ReadOutcome {
+    Ok,
+    CannotOpen,   // missing, unreadable, a folder
+    Damaged,      // shorter than 4 bytes, negative count, size not 4 + 16 * count
+    NoMemory,     // well-formed but too large to hold
+};
+
+struct GraphFileRead {
+    ReadOutcome outcome = ReadOutcome::CannotOpen;
+    std::vector<channels::Point> points;  // in file order; empty unless Ok
+};
+
+// Reads the whole file. Its size is checked against the count before any
+// memory is taken for points, so a damaged count never reserves memory.
+GraphFileRead ReadBinaryGraphFile(const QString& path);
+
+}  // namespace rm9::files

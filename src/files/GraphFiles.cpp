@@ -1,0 +1,105 @@
+#include "files/GraphFiles.h"
+
+#include "common/SaveFile.h"
+#include "files/GraphFileFormat.h"
+#include "files/GraphFileName.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace rm9::files {
+
+GraphFiles::GraphFiles(channels::ChannelPanel& channels, Prompts& prompts, QChar decimalSeparator)
+    : channels_(channels), prompts_(prompts), separator_(decimalSeparator)
+{
+}
+
+FileDialogRequest GraphFiles::SaveDialog1Request() const
+{
+    FileDialogRequest request;
+    request.filter = QStringLiteral("Таблица        *.c?\? (*.c?\?);;График          *.g?\? (*.g?\?)");
+    request.initialPath = graphFileName_;
+    return request;
+}
+
+FileDialogRequest GraphFiles::OpenDialog1Request() const
+{
+    FileDialogRequest request;
+    request.filter = QStringLiteral("График             *.g?\? (*.g?\?)");
+    request.initialPath = lastOpened_;
+    return request;
+}
+
+void GraphFiles::SaveCommand()
+{
+    const QString name = prompts_.SaveFileName(SaveDialog1Request());
+    if (name.isEmpty())
+        return;
+    graphFileName_ = name;
+    for (int k = 1; k <= channels::kChannelCount; ++k) {
+        if (channels_.IsMarked(k))
+            WriteChannel(k);
+    }
+    WriteAllChannels();
+}
+
+void GraphFiles::WriteChannel(int channel)
+{
+    const channels::Series& series = channels_.SeriesOf(channel);
+    if (series.Count() == 0) {
+        prompts_.Error(QStringLiteral("Нет данных в канале ") + channels::Suffix(channel));
+        return;
+    }
+    // Both files are made from the same points before any box can open: while
+    // a box is open, measurements may still arrive and add points.
+    const QByteArray binary = BinaryGraphBytes(series);
+    const QByteArray text = TextGraphBytes(series, separator_);
+    const QString binaryName = BinaryGraphFileName(graphFileName_, channel);
+    const QString error = WriteWholeFile(binaryName, binary);
+    if (!error.isEmpty())
+        prompts_.Error(IoErrorText(binaryName, error));
+    WriteWholeFileOrThrow(TextGraphFileName(graphFileName_, channel), text);
+}
+
+void GraphFiles::WriteAllChannels()
+{
+    if (CombinedLineCount(channels_) == 0)
+        return;
+    WriteWholeFileOrThrow(CombinedTextFileName(graphFileName_), CombinedTextBytes(channels_, separator_));
+}
+
+void GraphFiles::LoadCommand()
+{
+    const QString name = prompts_.OpenFileName(OpenDialog1Request());
+    if (name.isEmpty())
+        return;
+    lastOpened_ = name;
+    LoadFile(name);
+}
+
+void GraphFiles::LoadFile(const QString& path)
+{
+    GraphFileRead read = ReadBinaryGraphFile(path);
+    const QString shownName = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    switch (read.outcome) {
+    case ReadOutcome::Ok:
+        break;
+    case ReadOutcome::CannotOpen:
+        prompts_.Information(QStringLiteral("Не возможно открыть файл ") + shownName);
+        return;
+    case ReadOutcome::Damaged:
+        prompts_.Information(QStringLiteral("Файл %1 не является файлом графика или повреждён").arg(shownName));
+        return;
+    case ReadOutcome::NoMemory:
+        prompts_.Information(QStringLiteral("Недостаточно памяти для чтения файла ") + shownName);
+        return;
+    }
+    const int channel = ChannelOfBinaryExtension(ExtensionOf(path));
+    if (channel == 0)
+        return;
+    channels::StableSortByX(read.points);
+    channels_.SeriesOf(channel).ReplaceSorted(std::move(read.points));
+    channels_.SetMarked(channel, true);
+}
+
+}  // namespace rm9::files
