@@ -165,8 +165,13 @@ int main(int argc, char** argv)
     }
     RunFor(1000);
     std::printf("link connected: %ld frames in 1 s\n", measurements);
+    instrument.stop();
+    std::printf("link connected, instrument silent: %.2f %% of a core over 3 s\n", CpuPercentOver(3000));
+    instrument.start();
+    RunFor(200);
 
     pty.Close();
+    instrument.stop();  // only the link runs while the far end is away
     const double percent = CpuPercentOver(awayMs);
     std::printf("link, far end closed: %.2f %% of a core over %d s (link open: %s, waiting: %s)\n",
                 percent, awayMs / 1000, link.IsOpen() ? "yes" : "no",
@@ -174,6 +179,7 @@ int main(int argc, char** argv)
 
     const long before = measurements;
     pty.Open();
+    instrument.start();
     QElapsedTimer back;
     back.start();
     while (measurements == before && back.elapsed() < 5000)

@@ -53,8 +53,6 @@ speed_t SpeedConstant(int baud)
     case 2400: return B2400;
     case 4800: return B4800;
     case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
     default: return 0;
     }
 }
@@ -244,7 +242,7 @@ int main(int argc, char** argv)
     bool baudOk = false;
     const int baud = parser.value(baudOption).toInt(&baudOk);
     if (!baudOk || SpeedConstant(baud) == 0)
-        Fail(QStringLiteral("--baud takes 300, 600, 1200, 2400, 4800, 9600, 19200 or 38400"));
+        Fail(QStringLiteral("--baud takes 9600, 4800, 2400, 1200, 600 or 300"));
     if (int(parser.isSet(deviceOption)) + int(parser.isSet(outputOption)) > 1)
         Fail(QStringLiteral("--device and --output exclude each other"));
     if (parser.isSet(linkOption) && (parser.isSet(deviceOption) || parser.isSet(outputOption)))
