@@ -6,6 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 #include <random>
 
 namespace rm9::files {
@@ -18,6 +19,11 @@ struct NumberCase {
     int width;
     const char* text;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    *os << c.value << " with " << c.decimals << " decimals, '" << c.separator << "', width " << c.width;
+}
 
 class NumberTextTest : public ::testing::TestWithParam<NumberCase> {};
 
