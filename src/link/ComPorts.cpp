@@ -71,8 +71,8 @@ QString PortMappingHelp()
 {
     return QStringLiteral(
         "Порты COM1..COM4 из списка портов:\n"
-        "  в Windows COMn - это устройство COMn;\n"
-        "  в других системах COMn - это /dev/ttyS<n-1> (COM1 = /dev/ttyS0).\n"
+        "  в Windows COMn — это устройство COMn;\n"
+        "  в других системах COMn — это /dev/ttyS<n-1> (COM1 = /dev/ttyS0).\n"
         "Другое устройство задаётся в файле настроек (группа [ports], ключ COMn,\n"
         "например COM1=/dev/ttyUSB0) или, поверх него, в командной строке:\n"
         "  rm9 --port COM1=/dev/ttyUSB0 --port COM2=/dev/pts/3\n"

@@ -25,8 +25,8 @@ namespace rm9::link {
 //
 // A good frame shows its first 15 buffer bytes in status panel 3 and its
 // channel byte + 1 in panel 1; a measurement frame is then handed to the
-// dispatch. The frame buffer is never cleared, so a short frame's panel 3 tail
-// shows what longer frames left there, as the instrument's users know it.
+// dispatch. The frame buffer is never cleared: the panel 3 text of a frame
+// shorter than 15 bytes ends with bytes that earlier, longer frames left.
 class FrameDecoder {
 public:
     static constexpr quint8 kSync = 0xA5;

@@ -20,6 +20,8 @@ namespace rm9::link {
 // If the device goes away while open, the link closes it quietly, stays open
 // for the program and tries to open it again about once a second; reading
 // resumes by itself when the device is back. Nothing is reported meanwhile.
+//
+// The port must outlive the link (the link closes it when destroyed).
 class SerialLink : public QObject {
     Q_OBJECT
 public:
