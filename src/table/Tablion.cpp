@@ -128,6 +128,15 @@ void TForm3::FormCreate()
     ShowButtonStates();
 }
 
+void TForm3::ShowAt(const QPoint& frameTopLeft)
+{
+    // A top-level widget's pos() is its frame's top-left corner.
+    move(frameTopLeft);
+    show();
+    raise();
+    activateWindow();
+}
+
 void TForm3::BitBtn1Click()
 {
     table_.Start();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -26,6 +27,10 @@ class TForm3 final : public QWidget {
 public:
     TForm3(MeasurementTable& table, TForm2& report, Prompts& prompts, const Clock& clock,
            QWidget* parent = nullptr);
+
+    // "Табл" of the main window: places the window's outer top-left corner at
+    // `frameTopLeft` (screen coordinates), shows it and brings it to the front.
+    void ShowAt(const QPoint& frameTopLeft);
 
 public slots:
     // Grid geometry (column 0 40 pixels) and the buttons as the table has them.

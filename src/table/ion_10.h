@@ -36,9 +36,6 @@ public:
     // where it was last and brings it to the front.
     void ShowReport(const QStringList& lines);
 
-    // The font the font dialog starts from next time.
-    QFont FontDialogFont() const { return fontDialogFont_; }
-
 public slots:
     // "Вывод в буфер": selects the whole text and copies it (rich and plain).
     void Button1Click();

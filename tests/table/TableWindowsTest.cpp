@@ -185,7 +185,18 @@ TEST_F(TableWindows, ClosingHidesTheWindowAndTheCaptureGoesOn)
     EXPECT_EQ(table.Cell(2, 1), QStringLiteral(" 5.000 pX"));
 }
 
-TEST_F(TableWindows, Report1AsksForAFileAndCancelWritesNothing)
+TEST_F(TableWindows, ShowAtPlacesTheWindowAnewEveryTime)
+{
+    form.close();
+    form.ShowAt(QPoint(118, 92));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(118, 92));
+    form.move(400, 300);
+    form.ShowAt(QPoint(118, 92));
+    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(118, 92));
+}
+
+TEST_F(TableWindows, Report1AsksForATextFileAndCancelEndsQuietly)
 {
     CloseRow(QStringLiteral("a"));
     Click(form, "BitBtn4");
