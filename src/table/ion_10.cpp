@@ -70,6 +70,7 @@ TForm2::TForm2(QWidget* parent)
 
 void TForm2::ShowReport(const QStringList& lines)
 {
+    // Every line ends with a line break, so a pasted report ends with one too.
     QString text;
     for (const QString& line : lines)
         text += line + QLatin1Char('\n');
