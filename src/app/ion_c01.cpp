@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace rm9::app {
@@ -42,6 +43,73 @@ int SpinValue(const QSpinBox& spin)
     return std::clamp(value, spin.minimum(), spin.maximum());
 }
 
+// Texts that change with every measurement (status panels, readouts, labels,
+// the caption) are kept here and put on the screen once per turn of the event
+// loop, however many measurements a delivery holds: setting a label's text
+// costs far more than decoding the frame. Reads see the latest text at once.
+class TForm1::DeferredTexts final {
+public:
+    explicit DeferredTexts(std::function<void(const QString&)> setCaption)
+        : setCaption_(std::move(setCaption))
+    {
+        timer_.setSingleShot(true);
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Flush(); });
+    }
+    int Add(QLabel* label)
+    {
+        slots_.push_back({label, label->text(), false});
+        return static_cast<int>(slots_.size()) - 1;
+    }
+    void Set(int slot, const QString& text)
+    {
+        Slot& s = slots_[static_cast<size_t>(slot)];
+        if (s.text == text)
+            return;
+        s.text = text;
+        s.dirty = true;
+        Schedule();
+    }
+    const QString& Text(int slot) const { return slots_[static_cast<size_t>(slot)].text; }
+    void SetCaption(const QString& text)
+    {
+        caption_ = text;
+        captionDirty_ = true;
+        Schedule();
+    }
+    void Flush()
+    {
+        timer_.stop();
+        for (Slot& s : slots_) {
+            if (s.dirty) {
+                s.label->setText(s.text);
+                s.dirty = false;
+            }
+        }
+        if (captionDirty_) {
+            captionDirty_ = false;
+            setCaption_(caption_);
+        }
+    }
+
+private:
+    struct Slot {
+        QLabel* label;
+        QString text;
+        bool dirty;
+    };
+    void Schedule()
+    {
+        if (!timer_.isActive())
+            timer_.start();
+    }
+    std::vector<Slot> slots_;
+    QString caption_;
+    bool captionDirty_ = false;
+    std::function<void(const QString&)> setCaption_;
+    QTimer timer_;
+};
+
 // The eight channel rows: box, number label, swatch and readout, and the
 // chart's series.
 class TForm1::ChannelWidgets final : public channels::ChannelPanel {
@@ -51,16 +119,18 @@ public:
         QLabel* numberLabel = nullptr;
         QFrame* swatch = nullptr;
         QLabel* readout = nullptr;
+        int labelSlot = 0;
+        int readoutSlot = 0;
     };
-    explicit ChannelWidgets(channels::ChartView& chart) : chart_(chart) {}
+    ChannelWidgets(channels::ChartView& chart, DeferredTexts& texts) : chart_(chart), texts_(texts) {}
 
     bool IsMarked(int k) const override { return row(k).box->isChecked(); }
     // Setting the box runs its click handling, only when the state changes.
     void SetMarked(int k, bool marked) override { row(k).box->setChecked(marked); }
-    QString NumberLabel(int k) const override { return row(k).numberLabel->text(); }
-    void SetNumberLabel(int k, const QString& text) override { row(k).numberLabel->setText(text); }
-    QString Readout(int k) const override { return row(k).readout->text(); }
-    void SetReadout(int k, const QString& text) override { row(k).readout->setText(text); }
+    QString NumberLabel(int k) const override { return texts_.Text(row(k).labelSlot); }
+    void SetNumberLabel(int k, const QString& text) override { texts_.Set(row(k).labelSlot, text); }
+    QString Readout(int k) const override { return texts_.Text(row(k).readoutSlot); }
+    void SetReadout(int k, const QString& text) override { texts_.Set(row(k).readoutSlot, text); }
     channels::Series& SeriesOf(int k) override { return chart_.SeriesOf(k); }
 
     std::array<Row, channels::kChannelCount> rows;
@@ -68,6 +138,7 @@ public:
 private:
     const Row& row(int k) const { return rows.at(static_cast<size_t>(k - 1)); }
     channels::ChartView& chart_;
+    DeferredTexts& texts_;
 };
 
 namespace {
@@ -131,7 +202,8 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     chart_ = new channels::ChartView(this);
-    channels_ = std::make_unique<ChannelWidgets>(*chart_);
+    texts_ = std::make_unique<DeferredTexts>([this](const QString& caption) { setWindowTitle(caption); });
+    channels_ = std::make_unique<ChannelWidgets>(*chart_, *texts_);
     middle->addWidget(BuildChannelPanel());
     middle->addWidget(chart_, 1);
     layout->addLayout(middle, 1);
@@ -200,6 +272,7 @@ void TForm1::BuildControlPanel(QWidget* p)
     readoutFont.setPixelSize(24);
     readoutFont.setBold(true);
     staticText24_->setFont(readoutFont);
+    readoutSlot_ = texts_->Add(staticText24_);
 
     comboBox2_ = Place<QComboBox>(p, "ComboBox2", 2, 4, 63, 21);
     comboBox2_->setEditable(true);
@@ -295,6 +368,8 @@ QWidget* TForm1::BuildChannelPanel()
         row.readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row.readout->setFrameShape(QFrame::Panel);
         row.readout->setFrameShadow(QFrame::Sunken);
+        row.labelSlot = texts_->Add(row.numberLabel);
+        row.readoutSlot = texts_->Add(row.readout);
         column->addLayout(top);
         column->addWidget(row.readout);
         connect(row.box, &QCheckBox::toggled, this, [this, k] { CheckBoxClick(k); });
@@ -323,7 +398,7 @@ QWidget* TForm1::BuildStatusBar()
         if (i < 3)
             panel->setFixedWidth(widths[i]);
         row->addWidget(panel, i == 3 ? 1 : 0);
-        panels_[static_cast<size_t>(i)] = panel;
+        panelSlots_[static_cast<size_t>(i)] = texts_->Add(panel);
     }
     return bar;
 }
@@ -367,7 +442,12 @@ channels::ChannelPanel& TForm1::Channels()
 
 QString TForm1::StatusPanelText(int panel) const
 {
-    return panels_.at(static_cast<size_t>(panel))->text();
+    return texts_->Text(panelSlots_.at(static_cast<size_t>(panel)));
+}
+
+void TForm1::FlushDisplay()
+{
+    texts_->Flush();
 }
 
 void TForm1::BitBtn7Click()
@@ -404,24 +484,23 @@ void TForm1::ComboBox2Change()
     }
 }
 
-void TForm1::PlaceBeside(QWidget* window)
+QPoint TForm1::BesideTopLeft() const
 {
-    window->move(frameGeometry().left() + 108, frameGeometry().top() + 82);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    // Outer window corners: the table and sensor-array windows open 108 right
+    // and 82 down from the main window.
+    return frameGeometry().topLeft() + QPoint(108, 82);
 }
 
 void TForm1::BitBtn1Click()
 {
     if (form3_)
-        PlaceBeside(form3_);
+        form3_->ShowAt(BesideTopLeft());
 }
 
 void TForm1::Button1Click()
 {
     if (form4_)
-        PlaceBeside(form4_);
+        form4_->ShowAt(BesideTopLeft());
 }
 
 void TForm1::Button2Click()
@@ -504,7 +583,7 @@ void TForm1::CheckBoxClick(int channel)
 
 void TForm1::ShowHint(const QString& hint)
 {
-    panels_[2]->setText(hint);
+    texts_->Set(panelSlots_[2], hint);
 }
 
 void TForm1::CommPortDriver1ReceiveData(QByteArrayView bytes)
@@ -521,13 +600,13 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::SetPanelText(int panel, const QString& text)
 {
-    panels_.at(static_cast<size_t>(panel))->setText(text);
+    texts_->Set(panelSlots_.at(static_cast<size_t>(panel)), text);
 }
 
 void TForm1::ShowReading(const QString& readingText)
 {
-    panels_[0]->setText(readingText);
-    staticText24_->setText(readingText);
+    texts_->Set(panelSlots_[0], readingText);
+    texts_->Set(readoutSlot_, readingText);
 }
 
 void TForm1::SetButton8Caption(const QString& text)
@@ -537,7 +616,7 @@ void TForm1::SetButton8Caption(const QString& text)
 
 void TForm1::SetWindowCaption(const QString& text)
 {
-    setWindowTitle(text);
+    texts_->SetCaption(text);
 }
 
 void TForm1::SetApplicationTitle(const QString& text)

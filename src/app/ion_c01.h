@@ -86,6 +86,9 @@ public:
     files::GraphFiles& GraphFiles() { return *graphFiles_; }
     link::FrameDecoder& Decoder() { return *decoder_; }
     QString StatusPanelText(int panel) const;
+    // Puts the latest texts on the screen now instead of at the next turn of
+    // the event loop.
+    void FlushDisplay();
 
 public Q_SLOTS:
     void FormCreate();
@@ -114,12 +117,13 @@ protected:
 
 private:
     class ChannelWidgets;
+    class DeferredTexts;
 
     void BuildControlPanel(QWidget* panel);
     QWidget* BuildChannelPanel();
     QWidget* BuildStatusBar();
     void CheckBoxClick(int channel);
-    void PlaceBeside(QWidget* window);
+    QPoint BesideTopLeft() const;
 
     // StatusPanels, ReadingDisplay, RunView
     void SetPanelText(int panel, const QString& text) override;
@@ -142,6 +146,7 @@ private:
     std::unique_ptr<link::FrameDecoder> decoder_;
     std::unique_ptr<link::SerialLink> link_;
     std::unique_ptr<HintTracker> hints_;
+    std::unique_ptr<DeferredTexts> texts_;
 
     about::TAboutBox* aboutBox_ = nullptr;
     table::TForm3* form3_ = nullptr;
@@ -159,7 +164,8 @@ private:
     QSpinBox* spinEdit1_ = nullptr;
     QSpinBox* spinEdit2_ = nullptr;
     QSpinBox* spinEdit3_ = nullptr;
-    std::array<QLabel*, 4> panels_{};
+    std::array<int, 4> panelSlots_{};
+    int readoutSlot_ = 0;
     int baudRate_ = 9600;
 };
 

@@ -38,26 +38,55 @@ void MapFonts()
     QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono")});
 }
 
+const QCommandLineOption& SensorArrayOption()
+{
+    static const QCommandLineOption option(
+        QStringList{QStringLiteral("sensor-array")},
+        QStringLiteral("Показать кнопку \"Гексатон\", открывающую окно датчиков "
+                       "(или в файле настроек: [ui] showSensorArrayButton=true)."));
+    return option;
+}
+
+void DescribeOptions(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("RM-9: программа восьмиканального иономера \"Ривомер-9\".\n\n")
+        + link::PortMappingHelp());
+    parser.addHelpOption();
+    parser.addOption(link::PortCommandLineOption());
+    parser.addOption(SensorArrayOption());
+}
+
+bool AsksForHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all")
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    app::Rm9Application application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromLatin1(link::ComPortMap::kOrganisation));
     QCoreApplication::setApplicationName(QString::fromLatin1(link::ComPortMap::kApplication));
+    if (AsksForHelp(argc, argv)) {
+        // Help needs no display.
+        QCoreApplication core(argc, argv);
+        QCommandLineParser parser;
+        DescribeOptions(parser);
+        parser.process(core);
+        return 0;
+    }
 
+    app::Rm9Application application(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("RM-9: the desktop front end of the eight-channel ion-meter.\n\n")
-        + link::PortMappingHelp());
-    parser.addHelpOption();
-    parser.addOption(link::PortCommandLineOption());
-    const QCommandLineOption sensorArrayOption(
-        QStringList{QStringLiteral("sensor-array")},
-        QStringLiteral("Show the \"Гексатон\" button that opens the sensor-array window "
-                       "(also the setting ui/showSensorArrayButton=true)."));
-    parser.addOption(sensorArrayOption);
+    DescribeOptions(parser);
     parser.process(application);
+    const QCommandLineOption& sensorArrayOption = SensorArrayOption();
 
     QSettings settings;
     link::ComPortMap ports;

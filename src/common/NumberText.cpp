@@ -14,15 +14,17 @@ struct Decimal {
     int pointPos = 0;
 };
 
-// The exact expansion is taken to 40 significant digits; a tie at a rounding
-// position of 17 digits or fewer is therefore seen as a tie.
+// The value is taken to 18 significant digits (correctly rounded), and the
+// rounding below works on those digits, half away from zero: a tie in the
+// binary value (1.0625 to 3 decimals) rounds away from zero, and a double just
+// below a decimal tie (2.675 is 2.67499999999999982...) rounds down.
 Decimal ToDecimal(double magnitude)
 {
     Decimal d;
     if (magnitude == 0.0)
         return d;
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 39);
+    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
     std::string s(buf, res.ptr);
     const auto e = s.find('e');
     const int exponent = std::stoi(s.substr(e + 1));
@@ -108,27 +110,29 @@ QString FixedText(double value, int precision, int decimals, QChar separator)
     if (d.pointPos > precision)
         return GeneralExponentText(value, precision, separator);
 
-    QString intPart;
-    QString fracPart;
+    // Built in a byte buffer: this runs for every measurement shown.
+    std::string out;
+    out.reserve(static_cast<size_t>(std::max(d.pointPos, 1) + decimals + 2));
+    if (value < 0 && !d.digits.empty())
+        out.push_back('-');
+    const int digitCount = static_cast<int>(d.digits.size());
     if (d.pointPos <= 0) {
-        intPart = QStringLiteral("0");
+        out.push_back('0');
     } else {
         for (int i = 0; i < d.pointPos; ++i)
-            intPart += QLatin1Char(i < static_cast<int>(d.digits.size()) ? d.digits[i] : '0');
+            out.push_back(i < digitCount ? d.digits[static_cast<size_t>(i)] : '0');
     }
-    for (int i = 0; i < decimals; ++i) {
-        const int index = d.pointPos + i;
-        fracPart += QLatin1Char(index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[index] : '0');
-    }
-    QString out;
-    if (value < 0 && !d.digits.empty())
-        out += QLatin1Char('-');
-    out += intPart;
+    QString text = QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
     if (decimals > 0) {
-        out += separator;
-        out += fracPart;
+        out.clear();
+        for (int i = 0; i < decimals; ++i) {
+            const int index = d.pointPos + i;
+            out.push_back(index >= 0 && index < digitCount ? d.digits[static_cast<size_t>(index)] : '0');
+        }
+        text += separator;
+        text += QLatin1String(out.data(), static_cast<qsizetype>(out.size()));
     }
-    return out;
+    return text;
 }
 
 QString ScientificText(double value, int digits, int exponentDigits, QChar separator)

@@ -169,6 +169,7 @@ TEST_F(MainWindowTest, AFrameReachesStatusBarReadoutAndItsChannel)
 {
     Find<QCheckBox>("CheckBox1")->setChecked(true);
     form_.CommPortDriver1ReceiveData(kPhFrame);
+    QCoreApplication::processEvents();  // texts reach the screen once per event-loop turn
     EXPECT_EQ(form_.StatusPanelText(0), QStringLiteral(" 7.000 pX"));
     EXPECT_EQ(form_.StatusPanelText(1), QStringLiteral("1"));
     EXPECT_EQ(form_.StatusPanelText(3), QStringLiteral("A5 0B D2 40 E0 00 00 00 00 70 48 20 20 E4 00 "));
@@ -178,6 +179,7 @@ TEST_F(MainWindowTest, AFrameReachesStatusBarReadoutAndItsChannel)
     EXPECT_EQ(table_.Cell(2, 0), QStringLiteral("pH  "));
 
     Find<QCheckBox>("CheckBox1")->setChecked(false);
+    form_.FlushDisplay();
     EXPECT_EQ(Find<QLabel>("StaticText5")->text(), QStringLiteral("1"));
     EXPECT_EQ(Find<QLabel>("StaticText2")->text(), QString());
 }

@@ -1,0 +1,80 @@
+// Measurements per second through the frame decoder and the dispatch of the
+// real main window, all eight channels marked and recording, without redraws
+// (the queued replot never gets an event-loop turn here).
+#include "app/ion_c01.h"
+#include "common/Clock.h"
+#include "link/ComPorts.h"
+#include "link/FrameEncoder.h"
+#include "link/Port.h"
+#include "sensorarray/IonStore.h"
+#include "support/FakePrompts.h"
+#include "table/MeasurementTable.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class IdlePort final : public rm9::link::Port {
+public:
+    bool Open(const QString&, int) override { return false; }
+    void Close() override {}
+    bool IsOpen() const override { return false; }
+    void SetBaudRate(int) override {}
+    QByteArray Read(qint64) override { return {}; }
+    bool DeviceLost() const override { return false; }
+};
+
+QByteArray Stream(int frames)
+{
+    QByteArray bytes;
+    for (int i = 0; i < frames; ++i) {
+        bytes += rm9::link::EncodeMeasurementFrame(static_cast<quint8>(i % 8), 7.0f + 0.001f * i, 3, "pH  ");
+    }
+    return bytes;
+}
+
+void BM_DecodeAndDispatch(benchmark::State& state)
+{
+    rm9::testing_support::FakePrompts prompts;
+    rm9::ManualClock clock;
+    IdlePort port;
+    rm9::link::ComPortMap ports;
+    rm9::table::MeasurementTable table(prompts);
+    rm9::sensorarray::IonStore store;
+    QTemporaryDir dir;
+    rm9::app::TForm1 form({prompts, clock, port, ports, table, store, dir.path(), false});
+    for (int k = 1; k <= 8; ++k)
+        form.findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(k))->setChecked(true);
+    form.Run().Button8Click();
+    const int frames = 80'000;
+    const QByteArray bytes = Stream(frames);
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.Run().Clear();
+        state.ResumeTiming();
+        for (qsizetype at = 0; at < bytes.size(); at += 2048) {
+            form.CommPortDriver1ReceiveData(
+                QByteArrayView(bytes.constData() + at, std::min<qsizetype>(2048, bytes.size() - at)));
+            clock.AdvanceMs(1);
+        }
+    }
+    state.counters["measurements/s"] =
+        benchmark::Counter(static_cast<double>(frames) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeAndDispatch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
