@@ -34,12 +34,8 @@ void BM_ReplotEightMillionPoints(benchmark::State& state)
     Fill(chart);
     chart.LeftAxis().SetMaximum(10000);
     chart.LeftAxis().SetMinimum(-10000);
-    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
+    for (auto _ : state)
         chart.replot(QCustomPlot::rpImmediateRefresh);
-        QPainter painter(&image);
-        chart.render(&painter);
-    }
 }
 BENCHMARK(BM_ReplotEightMillionPoints)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

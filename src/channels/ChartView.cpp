@@ -138,6 +138,9 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent), leftAxis_(std::make
     }
     setSelectionRectMode(QCP::srmZoom);
     setInteractions(QCP::iRangeZoom);
+    // Polylines drawn in one call: the chart holds up to millions of points.
+    setPlottingHint(QCP::phFastPolylines, true);
+    setNoAntialiasingOnDrag(true);
     axisRect()->setRangeZoomAxes(xAxis, yAxis);
     connect(this, &QCustomPlot::beforeReplot, this, &ChartView::BeforeReplot);
     connect(selectionRect(), &QCPSelectionRect::accepted, this, [this] { autoBottom_ = false; });
