@@ -1,20 +1,13 @@
 // The program: creates the seven windows in their order and runs the event loop.
 
-#include "about/N_clip.h"
 #include "about/ProgramIcon.h"
-#include "about/ion_c11.h"
-#include "about/n_va02.h"
 #include "app/QtPrompts.h"
 #include "app/Rm9Application.h"
+#include "app/WindowSet.h"
 #include "app/ion_c01.h"
 #include "common/Clock.h"
 #include "link/ComPorts.h"
 #include "link/QtSerialPortAdapter.h"
-#include "sensorarray/IonStore.h"
-#include "sensorarray/ion_c03.h"
-#include "table/MeasurementTable.h"
-#include "table/Tablion.h"
-#include "table/ion_10.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -106,23 +99,13 @@ int main(int argc, char** argv)
     application.SetPrompts(&prompts);
     SystemClock clock;
     link::QtSerialPortAdapter port;
-    table::MeasurementTable table(prompts);
-    sensorarray::IonStore ionStore;
-
-    // Window set, in the order of creation. The report window is built before
-    // the table window, which takes it as its report target; it has no
-    // creation steps of its own, so nothing depends on the order of the two.
-    app::TForm1 form1({prompts, clock, port, ports, table, ionStore, QDir::currentPath(),
-                       parser.isSet(sensorArrayOption)
-                           || settings.value(QStringLiteral("ui/showSensorArrayButton"), false).toBool()});
-    about::TMyClip myClip;
-    about::TAboutBox aboutBox(nullptr, &myClip);
-    table::TForm2 form2;
-    table::TForm3 form3(table, form2, prompts, clock);
-    sensorarray::TForm4 form4(ionStore, prompts, clock);
-    about::TAbout2 about2;
-    form1.SetWindows(&aboutBox, &form3, &form4);
-
+    app::WindowSet windows(prompts, clock, port, ports,
+                           {QDir::currentPath(),
+                            parser.isSet(sensorArrayOption)
+                                || settings.value(QStringLiteral("ui/showSensorArrayButton"), false).toBool()});
+    app::TForm1& form1 = windows.Form1();
     form1.show();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    application.SetPrompts(nullptr);
+    return result;
 }

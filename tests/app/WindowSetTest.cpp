@@ -1,0 +1,136 @@
+#include "about/n_va02.h"
+#include "app/Rm9Application.h"
+#include "app/WindowSet.h"
+#include "app/ion_c01.h"
+#include "link/ComPorts.h"
+#include "link/Port.h"
+#include "sensorarray/IonStore.h"
+#include "support/FakePrompts.h"
+#include "table/MeasurementTable.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace rm9::app {
+namespace {
+
+class NoPort final : public link::Port {
+public:
+    bool Open(const QString&, int) override { return false; }
+    void Close() override {}
+    bool IsOpen() const override { return false; }
+    void SetBaudRate(int) override {}
+    QByteArray Read(qint64) override { return {}; }
+    bool DeviceLost() const override { return false; }
+};
+
+class WindowSetTest : public testing::Test {
+protected:
+    WindowSetTest() : windows_(prompts_, clock_, port_, ports_, {dir_.path(), false})
+    {
+        static_cast<Rm9Application*>(qApp)->SetPrompts(&prompts_);
+    }
+    ~WindowSetTest() override { static_cast<Rm9Application*>(qApp)->SetPrompts(nullptr); }
+
+    testing_support::FakePrompts prompts_;
+    ManualClock clock_;
+    NoPort port_;
+    link::ComPortMap ports_;
+    QTemporaryDir dir_;
+    WindowSet windows_;
+};
+
+TEST_F(WindowSetTest, SevenWindowsInOrderAllButTheMainOneHidden)
+{
+    const QStringList captions{QStringLiteral("Ривомер-9"), QStringLiteral("Разработчики"),
+                               QStringLiteral("О программе"), QStringLiteral("Таблица"),
+                               QStringLiteral("Гексатон"), QStringLiteral("Отчет N2"), QString()};
+    const QList<QWidget*> windows = windows_.Windows();
+    ASSERT_EQ(windows.size(), 7);
+    windows_.Form1().show();
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(windows[i]->windowTitle(), captions[i]) << i;
+        EXPECT_EQ(windows[i]->isVisible(), i == 0) << i;
+    }
+}
+
+TEST_F(WindowSetTest, TableButtonPlacesTheTableBesideTheMainWindowEveryPress)
+{
+    TForm1& form1 = windows_.Form1();
+    form1.show();
+    QWidget* table = windows_.Windows()[3];
+    form1.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_EQ(table->frameGeometry().topLeft(), form1.frameGeometry().topLeft() + QPoint(108, 82));
+    table->move(400, 300);
+    table->close();
+    EXPECT_FALSE(table->isVisible());  // closing only hides
+    form1.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    EXPECT_EQ(table->frameGeometry().topLeft(), form1.frameGeometry().topLeft() + QPoint(108, 82));
+}
+
+TEST_F(WindowSetTest, QuestionMarkShowsTheAboutBoxModally)
+{
+    QWidget* seen = nullptr;
+    QTimer::singleShot(0, [&] {
+        seen = QApplication::activeModalWidget();
+        if (seen)
+            seen->close();
+    });
+    windows_.Form1().findChild<QPushButton*>(QStringLiteral("Button7"))->click();
+    EXPECT_EQ(seen, windows_.Windows()[2]);
+}
+
+TEST_F(WindowSetTest, AutomaticSaveWritesTheMarkedChannelsBesideTheChosenFile)
+{
+    TForm1& form1 = windows_.Form1();
+    QTemporaryDir data;
+    prompts_.fileAnswers.push_back(data.filePath(QStringLiteral("run1.g01")));
+    form1.findChild<QPushButton*>(QStringLiteral("Button9"))->click();
+    EXPECT_EQ(form1.findChild<QLabel*>(QStringLiteral("StaticText6"))->text(), QStringLiteral("run1.g01"));
+    form1.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+    form1.findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->setChecked(true);
+    form1.Run().SetRunLength(2);
+    form1.findChild<QPushButton*>(QStringLiteral("Button8"))->click();
+    const QByteArray ch1 = QByteArray::fromHex("A50BD240E00000000070482020E4");
+    QByteArray ch3 = ch1;
+    ch3[8] = 2;
+    ch3[13] = static_cast<char>(ch3[13] ^ 2);
+    for (int second = 0; second <= 2; ++second) {
+        clock_.SetMs(second * 1000);
+        form1.CommPortDriver1ReceiveData(ch1 + ch3);
+    }
+    EXPECT_TRUE(prompts_.boxes.isEmpty()) << prompts_.boxes.join('|').toStdString();
+    for (const char* name : {"run1.g01", "run1.c01", "run1.g03", "run1.c03"})
+        EXPECT_TRUE(QFile::exists(data.filePath(QString::fromLatin1(name)))) << name;
+    EXPECT_FALSE(QFile::exists(data.filePath(QStringLiteral("run1.all"))));
+    EXPECT_EQ(QFileInfo(data.filePath(QStringLiteral("run1.g03"))).size(), 4 + 16 * 2);
+    EXPECT_EQ(form1.findChild<QLabel*>(QStringLiteral("StaticText6"))->text(), QString());
+    EXPECT_EQ(form1.findChild<QPushButton*>(QStringLiteral("Button8"))->text(), QStringLiteral("Старт"));
+}
+
+TEST_F(WindowSetTest, AStateFileLeftFromAnEarlierRunIsLoadedAtStart)
+{
+    QTemporaryDir start;
+    QByteArray bytes(144, '\0');
+    bytes[0] = static_cast<char>(0x81);  // Ek1[0] = 1.0
+    QFile file(QDir(start.path()).filePath(QStringLiteral("ion_c.dsk")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    WindowSet second(prompts_, clock_, port_, ports_, {start.path(), false});
+    EXPECT_EQ(second.IonStore().StateBytes(), bytes);
+    EXPECT_TRUE(prompts_.boxes.isEmpty());
+}
+
+}  // namespace
+}  // namespace rm9::app
