@@ -1,6 +1,7 @@
 // The chart with eight graphs of a million points each: full replot into an
 // 800 x 600 image, the cost of appending a point, and memory per stored point.
 #include "channels/ChartView.h"
+#include "channels/FilterSeries.h"
 
 #include <QApplication>
 #include <QFile>
@@ -55,6 +56,20 @@ void BM_AppendPoint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AppendPoint);
+
+// "Фильтр" on a channel of a million points, through the chart's own series.
+void BM_FilterChartSeries(benchmark::State& state)
+{
+    rm9::channels::ChartView chart;
+    rm9::channels::Series& series = chart.SeriesOf(1);
+    std::vector<rm9::channels::Point> points;
+    for (int i = 0; i < kPoints; ++i)
+        points.push_back({i * 0.1, std::sin(i * 1e-3) + (i % 7)});
+    series.ReplaceSorted(points);
+    for (auto _ : state)
+        rm9::channels::FilterSeries(series, 3);
+}
+BENCHMARK(BM_FilterChartSeries)->Unit(benchmark::kMillisecond);
 
 long ResidentKiB()
 {

@@ -48,6 +48,25 @@ void GraphSeries::ReplaceSorted(std::vector<Point> points)
     Changed();
 }
 
+std::vector<double> GraphSeries::AllY() const
+{
+    const auto data = graph_.data();
+    std::vector<double> ys;
+    ys.reserve(static_cast<size_t>(data->size()));
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it)
+        ys.push_back(it->value);
+    return ys;
+}
+
+void GraphSeries::SetAllY(const std::vector<double>& ys)
+{
+    auto data = graph_.data();
+    size_t i = 0;
+    for (auto it = data->begin(); it != data->end() && i < ys.size(); ++it, ++i)
+        it->value = ys[i];
+    Changed();
+}
+
 void GraphSeries::SetActive(bool active)
 {
     graph_.setVisible(active);

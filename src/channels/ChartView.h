@@ -24,6 +24,8 @@ public:
     void Clear() override;
     void SetY(qsizetype i, double y) override;
     void ReplaceSorted(std::vector<Point> points) override;
+    std::vector<double> AllY() const override;
+    void SetAllY(const std::vector<double>& ys) override;
     bool Active() const override { return graph_.visible(); }
     void SetActive(bool active) override;
     QCPGraph& Graph() { return graph_; }

@@ -7,18 +7,22 @@ void FilterSeries(Series& series, int a)
     const qsizetype n = series.Count();
     if (n < 2)
         return;
+    // Worked on a copy of the Y values and written back in one pass; each
+    // value is the stored double, so the result is the same as in place.
+    std::vector<double> y = series.AllY();
     const double weight = a;
     const double divisor = a + 1.0;
-    double p = series.Y(1);
-    for (qsizetype i = 2; i <= n - 1; ++i) {
-        series.SetY(i, (series.Y(i) + weight * p) / divisor);
-        p = series.Y(i);
+    double p = y[1];
+    for (size_t i = 2; i < y.size(); ++i) {
+        y[i] = (y[i] + weight * p) / divisor;
+        p = y[i];
     }
-    p = series.Y(n - 1);
-    for (qsizetype j = n - 1; j >= 1; --j) {
-        series.SetY(j, (series.Y(j) + weight * p) / divisor);
-        p = series.Y(j);
+    p = y.back();
+    for (size_t j = y.size() - 1; j >= 1; --j) {
+        y[j] = (y[j] + weight * p) / divisor;
+        p = y[j];
     }
+    series.SetAllY(y);
 }
 
 void FilterMarkedChannels(ChannelPanel& panel, int a)

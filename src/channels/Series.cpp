@@ -20,6 +20,21 @@ std::vector<Point> Series::Points() const
     return points;
 }
 
+std::vector<double> Series::AllY() const
+{
+    std::vector<double> ys;
+    ys.reserve(static_cast<size_t>(Count()));
+    for (qsizetype i = 0; i < Count(); ++i)
+        ys.push_back(Y(i));
+    return ys;
+}
+
+void Series::SetAllY(const std::vector<double>& ys)
+{
+    for (qsizetype i = 0; i < Count() && i < static_cast<qsizetype>(ys.size()); ++i)
+        SetY(i, ys[static_cast<size_t>(i)]);
+}
+
 namespace {
 // Strict weak order on X with NaN after every number (a plain `<` on NaN is no
 // order at all and would make the sort undefined).

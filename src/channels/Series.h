@@ -31,6 +31,11 @@ public:
     virtual bool Active() const = 0;
     virtual void SetActive(bool active) = 0;
 
+    // All Y values in order, and replacing them all at once (same count);
+    // the chart's series does both in one pass over its data.
+    virtual std::vector<double> AllY() const;
+    virtual void SetAllY(const std::vector<double>& ys);
+
     // Clears this series, then appends every point of `source` in its order.
     void Assign(const Series& source);
     // All points, in order.

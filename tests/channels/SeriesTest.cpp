@@ -63,6 +63,15 @@ TEST_P(SeriesTest, SetYChangesOnlyThatY)
     EXPECT_TRUE(Same(All(), {{x, -7.25}, {5, 2}}));
 }
 
+TEST_P(SeriesTest, AllYReadsAndReplacesEveryYInOrder)
+{
+    series_->Append(2, 20);
+    series_->Append(1, 10);
+    EXPECT_EQ(series_->AllY(), (std::vector<double>{10, 20}));
+    series_->SetAllY({-1.5, 7});
+    EXPECT_TRUE(Same(All(), {{1, -1.5}, {2, 7}}));
+}
+
 TEST_P(SeriesTest, AssignCopiesAnotherSeriesAndLeavesTheSourceAlone)
 {
     VectorSeries source;
