@@ -1,33 +1,35 @@
 #include "app/Rm9Application.h"
 
+#include "common/Command.h"
 #include "common/Errors.h"
 
 #include <cstdio>
 
 namespace rm9::app {
 
-QString EscapedErrorText(const QString& text)
+Rm9Application::Rm9Application(int& argc, char** argv) : QApplication(argc, argv)
 {
-    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+    SetPrompts(nullptr);
 }
 
-Rm9Application::Rm9Application(int& argc, char** argv) : QApplication(argc, argv) {}
+void Rm9Application::SetPrompts(Prompts* prompts)
+{
+    if (!prompts) {
+        SetEscapedErrorReporter([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+        return;
+    }
+    SetEscapedErrorReporter([prompts](const QString& text) { prompts->ApplicationError(text); });
+}
 
 bool Rm9Application::notify(QObject* receiver, QEvent* event)
 {
-    QString text;
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        text = ErrorText(e);
+        ReportEscapedError(e);
     } catch (...) {
-        text = QStringLiteral("Неизвестная ошибка");
+        ReportEscapedError(CommandError(QStringLiteral("Неизвестная ошибка")));
     }
-    // The box runs its own event loop, so it is opened outside the handler.
-    if (prompts_)
-        prompts_->ApplicationError(EscapedErrorText(text));
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(EscapedErrorText(text)));
     return false;
 }
 

@@ -6,20 +6,16 @@
 
 namespace rm9::app {
 
-// The text shown for an error that escaped a command: a full stop is added
-// when the text does not already end in one.
-QString EscapedErrorText(const QString& text);
-
-// Catches every exception that escapes an event handler and shows it in the
-// error box under the application title; the program then carries on.
+// Shows every error that escapes a command in the error box under the
+// application title (through `prompts`); the program then carries on. Command
+// handlers report their own errors (RunCommand); an exception that still
+// reaches the event loop is caught here, as the last net.
 class Rm9Application : public QApplication {
 public:
     Rm9Application(int& argc, char** argv);
-    void SetPrompts(Prompts* prompts) { prompts_ = prompts; }
+    void SetPrompts(Prompts* prompts);
     bool notify(QObject* receiver, QEvent* event) override;
 
-private:
-    Prompts* prompts_ = nullptr;
 };
 
 }  // namespace rm9::app

@@ -8,6 +8,7 @@
 #include "channels/ChartPrint.h"
 #include "channels/ChartView.h"
 #include "channels/FilterSeries.h"
+#include "common/Command.h"
 #include "common/Errors.h"
 #include "common/LocaleText.h"
 #include "files/GraphFiles.h"
@@ -310,21 +311,21 @@ void TForm1::BuildControlPanel(QWidget* p)
     SetHint(button1, QStringLiteral("Для проекта \"Гексатон\""));
     button1->setVisible(services_.showSensorArrayButton);
 
-    connect(bitBtn7_, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
+    connect(bitBtn7_, &QPushButton::clicked, this, Command(this, &TForm1::BitBtn7Click));
     connect(comboBox2_, &QComboBox::currentTextChanged, this, &TForm1::ComboBox2Change);
-    connect(bitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-    connect(button8_, &QPushButton::clicked, this, &TForm1::Button8Click);
-    connect(button9, &QPushButton::clicked, this, &TForm1::Button9Click);
-    connect(button18, &QPushButton::clicked, this, &TForm1::Button18Click);
-    connect(edit1_, &QLineEdit::returnPressed, this, &TForm1::Edit1KeyPress);
-    connect(edit2_, &QLineEdit::returnPressed, this, &TForm1::Edit1KeyPress);
+    connect(bitBtn1, &QPushButton::clicked, this, Command(this, &TForm1::BitBtn1Click));
+    connect(button1, &QPushButton::clicked, this, Command(this, &TForm1::Button1Click));
+    connect(button2, &QPushButton::clicked, this, Command(this, &TForm1::Button2Click));
+    connect(button3, &QPushButton::clicked, this, Command(this, &TForm1::Button3Click));
+    connect(button4, &QPushButton::clicked, this, Command(this, &TForm1::Button4Click));
+    connect(button5, &QPushButton::clicked, this, Command(this, &TForm1::Button5Click));
+    connect(button6, &QPushButton::clicked, this, Command(this, &TForm1::Button6Click));
+    connect(button7, &QPushButton::clicked, this, Command(this, &TForm1::Button7Click));
+    connect(button8_, &QPushButton::clicked, this, Command(this, &TForm1::Button8Click));
+    connect(button9, &QPushButton::clicked, this, Command(this, &TForm1::Button9Click));
+    connect(button18, &QPushButton::clicked, this, Command(this, &TForm1::Button18Click));
+    connect(edit1_, &QLineEdit::returnPressed, this, Command(this, &TForm1::Edit1KeyPress));
+    connect(edit2_, &QLineEdit::returnPressed, this, Command(this, &TForm1::Edit1KeyPress));
     connect(spinEdit1_, &QSpinBox::textChanged, this,
             [this] { dispatcher_->SetIntervalSeconds(SpinValue(*spinEdit1_)); });
     connect(spinEdit2_, &QSpinBox::textChanged, this, [this] { run_->SetRunLength(SpinValue(*spinEdit2_)); });
@@ -588,7 +589,18 @@ void TForm1::ShowHint(const QString& hint)
 
 void TForm1::CommPortDriver1ReceiveData(QByteArrayView bytes)
 {
-    decoder_->Feed(bytes);
+    // An error in the dispatch of one measurement (an automatic save that
+    // cannot write) is shown, and the bytes after that frame are still decoded:
+    // the decoder keeps them and takes them first on the next Feed.
+    for (;;) {
+        try {
+            decoder_->Feed(bytes);
+            return;
+        } catch (const std::exception& e) {
+            ReportEscapedError(e);
+            bytes = {};
+        }
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -1,5 +1,7 @@
 #include "sensorarray/ion_c03.h"
 
+#include "common/Command.h"
+
 #include "common/Clock.h"
 #include "common/LocaleText.h"
 #include "common/Prompts.h"
@@ -131,7 +133,7 @@ TForm4::TForm4(IonStore& store, Prompts& prompts, const Clock& clock, QWidget* p
     StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                  | QAbstractItemView::AnyKeyPressed);
     StringGrid1->setItemDelegate(
-        new EnterCommitDelegate([this] { StringGrid1KeyPress(QChar(13)); }, StringGrid1));
+        new EnterCommitDelegate([this] { RunCommand([this] { StringGrid1KeyPress(QChar(13)); }); }, StringGrid1));
     StringGrid1->installEventFilter(this);
     for (int row = 0; row < kGridRows; ++row) {
         for (int column = 0; column < kIonCount; ++column) {
@@ -157,12 +159,12 @@ TForm4::TForm4(IonStore& store, Prompts& prompts, const Clock& clock, QWidget* p
                        QStringLiteral("Ex2-прилить 10 мл  Аналата(неизвестного раствора) и записать потенциалы"),
                        8, 208);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm4::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm4::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm4::Button6Click);
+    connect(Button1, &QPushButton::clicked, this, Command(this, &TForm4::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, Command(this, &TForm4::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, Command(this, &TForm4::Button3Click));
+    connect(Button4, &QPushButton::clicked, this, Command(this, &TForm4::Button4Click));
+    connect(Button5, &QPushButton::clicked, this, Command(this, &TForm4::Button5Click));
+    connect(Button6, &QPushButton::clicked, this, Command(this, &TForm4::Button6Click));
     connect(&store_, &IonStore::MeasurementStored, this, &TForm4::RefreshGrid);
 
     FormCreate();
@@ -286,7 +288,7 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
 {
     // Keys reach the grid itself only while no cell editor is open.
     if (watched == StringGrid1 && IsEnter(event)) {
-        StringGrid1KeyPress(QChar(13));
+        RunCommand([this] { StringGrid1KeyPress(QChar(13)); });
         return true;
     }
     return QWidget::eventFilter(watched, event);

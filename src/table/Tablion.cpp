@@ -1,5 +1,7 @@
 #include "table/Tablion.h"
 
+#include "common/Command.h"
+
 #include "common/Clock.h"
 #include "common/Prompts.h"
 #include "common/SaveFile.h"
@@ -111,10 +113,10 @@ TForm3::TForm3(MeasurementTable& table, TForm2& report, Prompts& prompts, const 
     layout->addWidget(bar);
     layout->addWidget(stringGrid1_);
 
-    connect(bitBtn1_, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
-    connect(bitBtn2_, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
-    connect(bitBtn3_, &QPushButton::clicked, this, &TForm3::BitBtn3Click);
-    connect(bitBtn4_, &QPushButton::clicked, this, &TForm3::BitBtn4Click);
+    connect(bitBtn1_, &QPushButton::clicked, this, Command(this, &TForm3::BitBtn1Click));
+    connect(bitBtn2_, &QPushButton::clicked, this, Command(this, &TForm3::BitBtn2Click));
+    connect(bitBtn3_, &QPushButton::clicked, this, Command(this, &TForm3::BitBtn3Click));
+    connect(bitBtn4_, &QPushButton::clicked, this, Command(this, &TForm3::BitBtn4Click));
     connect(&table_, &MeasurementTable::StateChanged, this, &TForm3::ShowButtonStates);
 
     resize(OuterSize);

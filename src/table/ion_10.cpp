@@ -1,5 +1,7 @@
 #include "table/ion_10.h"
 
+#include "common/Command.h"
+
 #include "common/Errors.h"
 #include "table/FormLook.h"
 
@@ -57,9 +59,9 @@ TForm2::TForm2(QWidget* parent)
     layout->addWidget(bar);
     layout->addWidget(richEdit1_);
 
-    connect(button1_, &QPushButton::clicked, this, &TForm2::Button1Click);
-    connect(button2_, &QPushButton::clicked, this, &TForm2::Button2Click);
-    connect(button3_, &QPushButton::clicked, this, &TForm2::Button3Click);
+    connect(button1_, &QPushButton::clicked, this, Command(this, &TForm2::Button1Click));
+    connect(button2_, &QPushButton::clicked, this, Command(this, &TForm2::Button2Click));
+    connect(button3_, &QPushButton::clicked, this, Command(this, &TForm2::Button3Click));
 
     fontDialog_ = [this](const QFont& initial, QWidget*) { return RunFontDialog(initial); };
     printDialog_ = RunPrintDialog;

@@ -2,6 +2,7 @@
 #include "app/Rm9Application.h"
 #include "app/ion_c01.h"
 #include "channels/ChartView.h"
+#include "common/Command.h"
 #include "common/Errors.h"
 #include "link/ComPorts.h"
 #include "link/FrameDecoder.h"
@@ -253,12 +254,54 @@ TEST_F(MainWindowTest, EnterInTheRangeEditsAppliesIt)
 
 TEST_F(MainWindowTest, AnErrorEscapingAHandlerIsShownWithAFullStopAndTheProgramGoesOn)
 {
-    QPushButton thrower;
-    QObject::connect(&thrower, &QPushButton::clicked, [] { throw IoError(QStringLiteral("Диск полон")); });
-    QTest::mouseClick(&thrower, Qt::LeftButton);
-    QTest::mouseClick(&thrower, Qt::LeftButton);
-    EXPECT_EQ(prompts_.boxes, (QStringList{QStringLiteral("RM-9: Диск полон."), QStringLiteral("RM-9: Диск полон.")}));
-    EXPECT_EQ(EscapedErrorText(QStringLiteral("Готово.")), QStringLiteral("Готово."));
+    // A command handler behind a button reports at its own edge...
+    QPushButton button;
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, &button, [&clicks] {
+        RunCommand([&clicks] {
+            ++clicks;
+            throw IoError(QStringLiteral("Диск полон"));
+        });
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
+
+    // ...and an exception that reaches the event loop is caught there.
+    class Thrower final : public QObject {
+    public:
+        bool event(QEvent* e) override
+        {
+            if (e->type() == QEvent::User)
+                throw CommandError(QStringLiteral("Ошибка."));
+            return QObject::event(e);
+        }
+    } thrower;
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(prompts_.boxes, (QStringList{QStringLiteral("RM-9: Диск полон."), QStringLiteral("RM-9: Диск полон."),
+                                           QStringLiteral("RM-9: Ошибка.")}));
+}
+
+TEST_F(MainWindowTest, AFailedAutomaticSaveIsShownAndTheRestOfTheDeliveryIsStillDecoded)
+{
+    QTemporaryDir data;
+    prompts_.fileAnswers.push_back(data.filePath(QStringLiteral("no/such/folder/run.g01")));
+    Find<QPushButton>("Button9")->click();
+    Find<QCheckBox>("CheckBox1")->setChecked(true);
+    form_.Run().SetRunLength(1);
+    Find<QPushButton>("Button8")->click();
+    clock_.SetMs(500);
+    form_.CommPortDriver1ReceiveData(kPhFrame);
+    clock_.SetMs(1000);
+    QByteArray second = kPhFrame;
+    second[8] = 1;                                          // channel 2
+    second[13] = static_cast<char>(second[13] ^ 1);
+    form_.CommPortDriver1ReceiveData(kPhFrame + second);    // the first ends the run and fails to save
+    ASSERT_FALSE(prompts_.boxes.isEmpty());
+    EXPECT_TRUE(prompts_.boxes.last().startsWith(QStringLiteral("RM-9: Ошибка записи файла"))) << prompts_.boxes.join('|').toStdString();
+    EXPECT_EQ(form_.StatusPanelText(1), QStringLiteral("2"));  // the frame after it was decoded
 }
 
 TEST_F(MainWindowTest, ClosingSavesTheStateFileInTheStartFolderWhereverTheCurrentFolderMoved)
