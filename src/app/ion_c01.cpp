@@ -264,6 +264,8 @@ void TForm1::BuildControlPanel(QWidget* p)
     staticText24_->setText(QStringLiteral("123456"));
     staticText24_->setFrameShape(QFrame::Panel);
     staticText24_->setFrameShadow(QFrame::Sunken);
+    staticText24_->setMargin(0);
+    staticText24_->setIndent(0);
     staticText24_->setAutoFillBackground(true);
     QPalette readoutPalette = staticText24_->palette();
     readoutPalette.setColor(QPalette::Window, Qt::black);
