@@ -2,15 +2,56 @@
 
 #include <charconv>
 #include <cmath>
-#include <string>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace rm9 {
 namespace {
 
+// Up to 24 decimal digit characters, kept without a heap allocation: these
+// texts are made for every measurement shown.
+class Digits {
+public:
+    static constexpr int kCapacity = 24;
+    size_t size() const { return static_cast<size_t>(size_); }
+    bool empty() const { return size_ == 0; }
+    char& operator[](size_t i) { return data_[i]; }
+    char operator[](size_t i) const { return data_[i]; }
+    char back() const { return data_[size_ - 1]; }
+    void push_back(char c)
+    {
+        if (size_ < kCapacity)
+            data_[size_++] = c;
+    }
+    void pop_back() { --size_; }
+    void clear() { size_ = 0; }
+    void resize(size_t n, char fill = '0')
+    {
+        const int target = std::min(static_cast<int>(n), kCapacity);
+        for (int i = size_; i < target; ++i)
+            data_[i] = fill;
+        size_ = target;
+    }
+    void push_front(char c)
+    {
+        const int keep = std::min(size_, kCapacity - 1);
+        std::memmove(data_ + 1, data_, static_cast<size_t>(keep));
+        data_[0] = c;
+        size_ = keep + 1;
+    }
+    bool AllZero() const { return std::all_of(data_, data_ + size_, [](char c) { return c == '0'; }); }
+    const char* data() const { return data_; }
+
+private:
+    char data_[kCapacity] = {};
+    int size_ = 0;
+};
+
 // A finite, non-negative value as decimal digits d0 d1 d2 ... with the value
 // 0.d0d1d2... x 10^pointPos.
 struct Decimal {
-    std::string digits;  // no leading zeros unless the value is zero ("" for zero)
+    Digits digits;  // no leading zeros unless the value is zero (none for zero)
     int pointPos = 0;
 };
 
@@ -24,13 +65,19 @@ Decimal ToDecimal(double magnitude)
     if (magnitude == 0.0)
         return d;
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
-    std::string s(buf, res.ptr);
-    const auto e = s.find('e');
-    const int exponent = std::stoi(s.substr(e + 1));
-    for (size_t i = 0; i < e; ++i)
-        if (s[i] != '.')
-            d.digits.push_back(s[i]);
+    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
+    const char* p = buf;
+    for (; p < res.ptr && *p != 'e'; ++p) {
+        if (*p != '.')
+            d.digits.push_back(*p);
+    }
+    int exponent = 0;
+    if (p < res.ptr) {
+        ++p;
+        if (*p == '+')
+            ++p;
+        std::from_chars(p, res.ptr, exponent);
+    }
     d.pointPos = exponent + 1;
     return d;
 }
@@ -53,11 +100,12 @@ Decimal RoundTo(Decimal d, int keep)
             --i;
         }
         if (i < 0) {
-            d.digits.insert(d.digits.begin(), '1');
+            d.digits.push_front('1');
             d.digits.pop_back();
             ++d.pointPos;
             if (keep == 0) {
-                d.digits = "1";
+                d.digits.clear();
+                d.digits.push_back('1');
             }
         } else {
             ++d.digits[i];
@@ -92,7 +140,7 @@ QString GeneralExponentText(double value, int precision, QChar separator)
     out += QLatin1Char(d.digits[0]);
     if (d.digits.size() > 1) {
         out += separator;
-        out += QString::fromLatin1(d.digits.c_str() + 1);
+        out += QLatin1String(d.digits.data() + 1, static_cast<qsizetype>(d.digits.size()) - 1);
     }
     out += QLatin1Char('E');
     out += QString::number(d.pointPos - 1);
@@ -110,29 +158,28 @@ QString FixedText(double value, int precision, int decimals, QChar separator)
     if (d.pointPos > precision)
         return GeneralExponentText(value, precision, separator);
 
-    // Built in a byte buffer: this runs for every measurement shown.
-    std::string out;
-    out.reserve(static_cast<size_t>(std::max(d.pointPos, 1) + decimals + 2));
+    // Built in one buffer and turned into a QString once: this runs for every
+    // measurement shown.
+    char16_t buf[Digits::kCapacity + 48];
+    qsizetype n = 0;
+    const qsizetype room = static_cast<qsizetype>(std::size(buf)) - 1;
     if (value < 0 && !d.digits.empty())
-        out.push_back('-');
+        buf[n++] = u'-';
     const int digitCount = static_cast<int>(d.digits.size());
     if (d.pointPos <= 0) {
-        out.push_back('0');
+        buf[n++] = u'0';
     } else {
-        for (int i = 0; i < d.pointPos; ++i)
-            out.push_back(i < digitCount ? d.digits[static_cast<size_t>(i)] : '0');
+        for (int i = 0; i < d.pointPos && n < room; ++i)
+            buf[n++] = static_cast<char16_t>(i < digitCount ? d.digits[static_cast<size_t>(i)] : '0');
     }
-    QString text = QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
-    if (decimals > 0) {
-        out.clear();
-        for (int i = 0; i < decimals; ++i) {
+    if (decimals > 0 && n < room) {
+        buf[n++] = separator.unicode();
+        for (int i = 0; i < decimals && n < room; ++i) {
             const int index = d.pointPos + i;
-            out.push_back(index >= 0 && index < digitCount ? d.digits[static_cast<size_t>(index)] : '0');
+            buf[n++] = static_cast<char16_t>(index >= 0 && index < digitCount ? d.digits[static_cast<size_t>(index)] : '0');
         }
-        text += separator;
-        text += QLatin1String(out.data(), static_cast<qsizetype>(out.size()));
     }
-    return text;
+    return QString(reinterpret_cast<const QChar*>(buf), n);
 }
 
 QString ScientificText(double value, int digits, int exponentDigits, QChar separator)
@@ -143,12 +190,12 @@ QString ScientificText(double value, int digits, int exponentDigits, QChar separ
     const int exponent = d.digits.empty() ? 0 : d.pointPos - 1;
     d.digits.resize(static_cast<size_t>(digits), '0');
     QString out;
-    if (value < 0 && d.digits.find_first_not_of('0') != std::string::npos)
+    if (value < 0 && !d.digits.AllZero())
         out += QLatin1Char('-');
     out += QLatin1Char(d.digits[0]);
     if (digits > 1) {
         out += separator;
-        out += QString::fromLatin1(d.digits.c_str() + 1);
+        out += QLatin1String(d.digits.data() + 1, static_cast<qsizetype>(d.digits.size()) - 1);
     }
     out += QLatin1Char('E');
     out += exponent < 0 ? QLatin1Char('-') : QLatin1Char('+');
