@@ -8,6 +8,7 @@
 #include "link/Port.h"
 #include "sensorarray/IonStore.h"
 #include "support/FakePrompts.h"
+#include "support/NullPort.h"
 #include "table/MeasurementTable.h"
 
 #include <QApplication>
@@ -17,16 +18,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class IdlePort final : public rm9::link::Port {
-public:
-    bool Open(const QString&, int) override { return false; }
-    void Close() override {}
-    bool IsOpen() const override { return false; }
-    void SetBaudRate(int) override {}
-    QByteArray Read(qint64) override { return {}; }
-    bool DeviceLost() const override { return false; }
-};
 
 QByteArray Stream(int frames)
 {
@@ -41,7 +32,7 @@ void BM_DecodeAndDispatch(benchmark::State& state)
 {
     rm9::testing_support::FakePrompts prompts;
     rm9::ManualClock clock;
-    IdlePort port;
+    rm9::testing_support::NullPort port;
     rm9::link::ComPortMap ports;
     rm9::table::MeasurementTable table(prompts);
     rm9::sensorarray::IonStore store;
@@ -68,13 +59,3 @@ void BM_DecodeAndDispatch(benchmark::State& state)
 BENCHMARK(BM_DecodeAndDispatch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -66,13 +66,3 @@ void BM_ComputeResultsDVOutsideTable(benchmark::State& state)
 BENCHMARK(BM_ComputeResultsDVOutsideTable);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,6 +6,7 @@
 #include "link/Port.h"
 #include "sensorarray/IonStore.h"
 #include "support/FakePrompts.h"
+#include "support/NullPort.h"
 #include "table/MeasurementTable.h"
 
 #include <QApplication>
@@ -23,16 +24,6 @@
 namespace rm9::app {
 namespace {
 
-class NoPort final : public link::Port {
-public:
-    bool Open(const QString&, int) override { return false; }
-    void Close() override {}
-    bool IsOpen() const override { return false; }
-    void SetBaudRate(int) override {}
-    QByteArray Read(qint64) override { return {}; }
-    bool DeviceLost() const override { return false; }
-};
-
 class WindowSetTest : public testing::Test {
 protected:
     WindowSetTest() : windows_(prompts_, clock_, port_, ports_, {dir_.path(), false})
@@ -43,7 +34,7 @@ protected:
 
     testing_support::FakePrompts prompts_;
     ManualClock clock_;
-    NoPort port_;
+    testing_support::NullPort port_;
     link::ComPortMap ports_;
     QTemporaryDir dir_;
     WindowSet windows_;
