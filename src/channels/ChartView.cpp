@@ -75,7 +75,7 @@ void GraphSeries::SetActive(bool active)
 
 void GraphSeries::Changed()
 {
-    plot_.replot(QCustomPlot::rpQueuedReplot);
+    chart_.RequestReplot();
 }
 
 // The applied range is kept apart from what the axis shows, so that zooming
@@ -162,6 +162,8 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent), leftAxis_(std::make
     setNoAntialiasingOnDrag(true);
     axisRect()->setRangeZoomAxes(xAxis, yAxis);
     connect(this, &QCustomPlot::beforeReplot, this, &ChartView::BeforeReplot);
+    replotTimer_.setSingleShot(true);
+    connect(&replotTimer_, &QTimer::timeout, this, [this] { replot(rpRefreshHint); });
     connect(selectionRect(), &QCPSelectionRect::accepted, this, [this] { autoBottom_ = false; });
     ShowAppliedYRange();
 }
@@ -185,7 +187,7 @@ void ChartView::ShowAppliedYRange()
         upper += pad;
     }
     yAxis->setRange(lower, upper);
-    replot(rpQueuedReplot);
+    RequestReplot();
 }
 
 void ChartView::BeforeReplot()
@@ -212,6 +214,14 @@ void ChartView::BeforeReplot()
         range.upper += 0.5;
     }
     xAxis->setRange(range);
+}
+
+void ChartView::RequestReplot()
+{
+    if (replotTimer_.isActive())
+        return;
+    const double lastMs = replotTime();
+    replotTimer_.start(lastMs > 8.0 ? static_cast<int>(2.0 * lastMs) : 0);
 }
 
 void ChartView::ResetView()
@@ -242,7 +252,7 @@ void ChartView::mouseMoveEvent(QMouseEvent* event)
         autoBottom_ = false;
         xAxis->setRange(panX_.lower - dx, panX_.upper - dx);
         yAxis->setRange(panY_.lower + dy, panY_.upper + dy);
-        replot(rpQueuedReplot);
+        RequestReplot();
         event->accept();
         return;
     }

@@ -4,6 +4,7 @@
 #include "channels/Series.h"
 #include "channels/YAxis.h"
 
+#include <QTimer>
 #include <qcustomplot.h>
 
 #include <array>
@@ -12,11 +13,12 @@
 namespace rm9::channels {
 
 // One channel's line: the points live once, in the graph's own data (16 bytes
-// a point), and every change asks for a queued replot, so however many points
-// arrive the chart is drawn at most once per event-loop turn.
+// a point), and every change asks the chart for a redraw (RequestReplot).
+class ChartView;
+
 class GraphSeries final : public Series {
 public:
-    GraphSeries(QCustomPlot& plot, QCPGraph& graph) : plot_(plot), graph_(graph) {}
+    GraphSeries(ChartView& chart, QCPGraph& graph) : chart_(chart), graph_(graph) {}
     qsizetype Count() const override { return graph_.data()->size(); }
     double X(qsizetype i) const override { return graph_.data()->at(static_cast<int>(i))->key; }
     double Y(qsizetype i) const override { return graph_.data()->at(static_cast<int>(i))->value; }
@@ -32,7 +34,7 @@ public:
 
 private:
     void Changed();
-    QCustomPlot& plot_;
+    ChartView& chart_;
     QCPGraph& graph_;
 };
 
@@ -53,6 +55,10 @@ public:
     YAxis& LeftAxis();
     // Back to the applied vertical range and the automatic horizontal range.
     void ResetView();
+    // Asks for a redraw: however many changes come, the chart is drawn at most
+    // once per event-loop turn, and a slow redraw (millions of points) is not
+    // repeated sooner than twice its own time, so the window stays responsive.
+    void RequestReplot();
     bool AutoBottomAxis() const { return autoBottom_; }
 
     static QColor LineColor(int channel);
@@ -72,6 +78,7 @@ private:
 
     std::array<std::unique_ptr<GraphSeries>, kChannelCount> series_;
     std::unique_ptr<AppliedYAxis> leftAxis_;
+    QTimer replotTimer_;
     bool autoBottom_ = true;
     bool panning_ = false;
     QPointF panStart_;
