@@ -2,6 +2,8 @@
 #include "app/Rm9Application.h"
 #include "app/WindowSet.h"
 #include "app/ion_c01.h"
+#include "channels/Series.h"
+#include "files/GraphFiles.h"
 #include "link/ComPorts.h"
 #include "link/Port.h"
 #include "sensorarray/IonStore.h"
@@ -20,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <bit>
 
 namespace rm9::app {
 namespace {
@@ -107,6 +111,19 @@ TEST_F(WindowSetTest, AutomaticSaveWritesTheMarkedChannelsBesideTheChosenFile)
     EXPECT_EQ(QFileInfo(data.filePath(QStringLiteral("run1.g03"))).size(), 4 + 16 * 2);
     EXPECT_EQ(form1.findChild<QLabel*>(QStringLiteral("StaticText6"))->text(), QString());
     EXPECT_EQ(form1.findChild<QPushButton*>(QStringLiteral("Button8"))->text(), QStringLiteral("Старт"));
+
+    // The saved channel loads back into the same channel, bit for bit.
+    const std::vector<channels::Point> saved = form1.Channels().SeriesOf(3).Points();
+    form1.Run().Clear();
+    form1.findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->setChecked(false);
+    form1.GraphFiles().LoadFile(data.filePath(QStringLiteral("run1.g03")));
+    EXPECT_TRUE(form1.Channels().IsMarked(3));
+    const std::vector<channels::Point> loaded = form1.Channels().SeriesOf(3).Points();
+    ASSERT_EQ(loaded.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<quint64>(loaded[i].x), std::bit_cast<quint64>(saved[i].x));
+        EXPECT_EQ(std::bit_cast<quint64>(loaded[i].y), std::bit_cast<quint64>(saved[i].y));
+    }
 }
 
 TEST_F(WindowSetTest, AStateFileLeftFromAnEarlierRunIsLoadedAtStart)
