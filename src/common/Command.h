@@ -20,8 +20,8 @@ void ReportEscapedError(const std::exception& error);
 
 // Runs one command handler. An error that escapes it ends the command and is
 // reported right here, at the handler's edge, so that it never unwinds through
-// the window library's own code (which is built without exception support and
-// would be left half-way through an event).
+// the window library's own event code, which is not made to be unwound through
+// (it would be left half-way through an event).
 void RunCommand(const std::function<void()>& handler);
 
 // A slot that runs `handler` of `object` as a command.
