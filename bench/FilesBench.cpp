@@ -5,6 +5,7 @@
 #include "common/SaveFile.h"
 #include "files/GraphFileFormat.h"
 #include "files/GraphFiles.h"
+#include "support/NullPrompts.h"
 
 #include <QTemporaryDir>
 
@@ -33,15 +34,6 @@ std::vector<Point> RunPoints()
     return points;
 }
 
-class NoPrompts final : public rm9::Prompts {
-public:
-    void Error(const QString&) override {}
-    void Information(const QString&) override {}
-    void ApplicationError(const QString&) override {}
-    QString SaveFileName(const rm9::FileDialogRequest&) override { return {}; }
-    QString OpenFileName(const rm9::FileDialogRequest&) override { return {}; }
-};
-
 void BM_BuildBinaryBytes(benchmark::State& state)
 {
     rm9::channels::VectorSeries series;
@@ -65,7 +57,7 @@ void BM_WriteChannel(benchmark::State& state)
 {
     QTemporaryDir dir;
     rm9::channels::MemoryChannelPanel panel;
-    NoPrompts prompts;
+    rm9::testing_support::NullPrompts prompts;
     rm9::files::GraphFiles files(panel, prompts, QLatin1Char('.'));
     panel.SeriesOf(1).ReplaceSorted(RunPoints());
     panel.SetMarked(1, true);
@@ -87,7 +79,7 @@ void Load(benchmark::State& state, bool shuffled)
     rm9::WriteWholeFileOrThrow(path, rm9::files::BinaryGraphBytes(source));
 
     rm9::channels::MemoryChannelPanel panel;
-    NoPrompts prompts;
+    rm9::testing_support::NullPrompts prompts;
     rm9::files::GraphFiles files(panel, prompts, QLatin1Char('.'));
     for (auto _ : state) {
         files.LoadFile(path);

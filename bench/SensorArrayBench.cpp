@@ -2,6 +2,7 @@
 #include "common/Prompts.h"
 #include "sensorarray/IonStore.h"
 #include "sensorarray/ion_c03.h"
+#include "support/NullPrompts.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -12,20 +13,11 @@ using rm9::sensorarray::IonStore;
 using rm9::sensorarray::Real48;
 using rm9::sensorarray::Step;
 
-class NoPrompts final : public rm9::Prompts {
-public:
-    void Error(const QString&) override {}
-    void Information(const QString&) override {}
-    void ApplicationError(const QString&) override {}
-    QString SaveFileName(const rm9::FileDialogRequest&) override { return QString(); }
-    QString OpenFileName(const rm9::FileDialogRequest&) override { return QString(); }
-};
-
 // The 36 cell texts a redraw formats.
 void BM_CellTexts(benchmark::State& state)
 {
     IonStore store;
-    NoPrompts prompts;
+    rm9::testing_support::NullPrompts prompts;
     store.ComputeResults(prompts);
     for (auto _ : state)
         for (int c = 0; c < rm9::sensorarray::kIonCount; ++c)
@@ -38,7 +30,7 @@ BENCHMARK(BM_CellTexts);
 // store, the grid redraw and the repaint.
 void BM_CapturedMeasurementShownWindow(benchmark::State& state)
 {
-    NoPrompts prompts;
+    rm9::testing_support::NullPrompts prompts;
     rm9::ManualClock clock;
     IonStore store;
     rm9::sensorarray::TForm4 form(store, prompts, clock);
@@ -57,7 +49,7 @@ BENCHMARK(BM_CapturedMeasurementShownWindow);
 // "Результат" when the lookup runs through every row pair without a match.
 void BM_ComputeResultsDVOutsideTable(benchmark::State& state)
 {
-    NoPrompts prompts;
+    rm9::testing_support::NullPrompts prompts;
     IonStore store;
     store.Ex2[1] = Real48::FromValue(60);
     for (auto _ : state)

@@ -3,20 +3,12 @@
 #include "table/MeasurementTable.h"
 #include "table/Tablion.h"
 #include "table/ion_10.h"
+#include "support/NullPrompts.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class NoPrompts final : public rm9::Prompts {
-public:
-    void Error(const QString&) override {}
-    void Information(const QString&) override {}
-    void ApplicationError(const QString&) override {}
-    QString SaveFileName(const rm9::FileDialogRequest&) override { return QString(); }
-    QString OpenFileName(const rm9::FileDialogRequest&) override { return QString(); }
-};
 
 // What the dispatch writes for one measurement of a marked channel while a
 // row is open: the time cell, the channel's header cell (usually the same
@@ -32,7 +24,7 @@ void WriteMeasurement(rm9::table::MeasurementTable& table, int i)
 
 void BM_CellWritesNoWindow(benchmark::State& state)
 {
-    NoPrompts prompts;
+    rm9::testing_support::NullPrompts prompts;
     rm9::table::MeasurementTable table(prompts);
     table.Start();
     int i = 0;
@@ -44,7 +36,7 @@ BENCHMARK(BM_CellWritesNoWindow);
 // One measurement written and the shown window repainted (offscreen).
 void BM_CellWritesShownWindow(benchmark::State& state)
 {
-    NoPrompts prompts;
+    rm9::testing_support::NullPrompts prompts;
     rm9::ManualClock clock;
     rm9::table::MeasurementTable table(prompts);
     rm9::table::TForm2 report;
@@ -63,7 +55,7 @@ BENCHMARK(BM_CellWritesShownWindow);
 // A clearing with the window shown: every cell repainted.
 void BM_ClearShownWindow(benchmark::State& state)
 {
-    NoPrompts prompts;
+    rm9::testing_support::NullPrompts prompts;
     rm9::ManualClock clock;
     rm9::table::MeasurementTable table(prompts);
     rm9::table::TForm2 report;

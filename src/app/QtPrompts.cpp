@@ -23,12 +23,9 @@ QString FileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mod
 {
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialPath, request.filter);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (mode == QFileDialog::AcceptOpen) {
-        // A typed name of a file that does not exist is accepted; opening it
-        // then fails with the program's own message.
-        dialog.setFileMode(QFileDialog::AnyFile);
-    }
+    // Also when opening, a typed name of a file that does not exist is
+    // accepted; opening it then fails with the program's own message.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -32,17 +32,8 @@ WindowSet::WindowSet(Prompts& prompts, const Clock& clock, link::Port& port,
     form1_->SetWindows(aboutBox_.get(), form3_.get(), form4_.get());
 }
 
-WindowSet::~WindowSet()
-{
-    // Windows go before the state they show.
-    about2_.reset();
-    form4_.reset();
-    form3_.reset();
-    form2_.reset();
-    aboutBox_.reset();
-    myClip_.reset();
-    form1_.reset();
-}
+// Members go in reverse order: the windows before the state they show.
+WindowSet::~WindowSet() = default;
 
 QList<QWidget*> WindowSet::Windows() const
 {

@@ -3,13 +3,11 @@
 #include "about/n_va02.h"
 #include "app/HintTracker.h"
 #include "app/QtPrompts.h"
-#include "app/Rm9Application.h"
 #include "channels/ChartExportDialog.h"
 #include "channels/ChartPrint.h"
 #include "channels/ChartView.h"
 #include "channels/FilterSeries.h"
 #include "common/Command.h"
-#include "common/Errors.h"
 #include "common/LocaleText.h"
 #include "files/GraphFiles.h"
 #include "link/ComPorts.h"
@@ -32,6 +30,8 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace rm9::app {
 

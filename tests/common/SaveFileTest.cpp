@@ -6,18 +6,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/FileBytes.h"
 #include "support/ScopedTmpfs.h"
 
 namespace rm9 {
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
+using testing_support::ReadAll;
 
 TEST(TextFileWriter, WritesCp1251WithCrLf)
 {

@@ -13,21 +13,16 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "support/FileBytes.h"
 #include "support/FakePrompts.h"
 #include "support/ScopedTmpfs.h"
 
 namespace rm9::files {
 namespace {
 
-using channels::Point;
+using testing_support::ReadAll;
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
+using channels::Point;
 
 QByteArray Bits(const std::vector<Point>& points)
 {

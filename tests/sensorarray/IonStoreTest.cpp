@@ -7,10 +7,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/FileBytes.h"
 #include "support/ScopedTmpfs.h"
 
 namespace rm9::sensorarray {
 namespace {
+
+using testing_support::ReadAll;
 
 Real48 R(long double value)
 {
@@ -28,14 +31,6 @@ void FillPotentials(IonStore& store, long double value)
 {
     for (Step s : {Step::Ek1, Step::Ek2, Step::Ex1, Step::Ex2})
         store.Potentials(s) = Filled(value);
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
 }
 
 // --- feed -------------------------------------------------------------------

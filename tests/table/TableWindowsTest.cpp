@@ -20,20 +20,15 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include "support/FileBytes.h"
 #include "support/FakePrompts.h"
 
 namespace rm9::table {
 namespace {
 
-using testing_support::FakePrompts;
+using testing_support::ReadAll;
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
+using testing_support::FakePrompts;
 
 class TableWindows : public testing::Test {
 protected:
