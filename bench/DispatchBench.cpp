@@ -1,7 +1,7 @@
 // Measurements per second through the frame decoder and the dispatch of the
 // real main window, all eight channels marked and recording, without redraws
 // (the queued replot never gets an event-loop turn here).
-#include "app/ion_c01.h"
+#include "app/MainWindow.h"
 #include "common/Clock.h"
 #include "link/ComPorts.h"
 #include "link/FrameEncoder.h"
@@ -37,18 +37,18 @@ void BM_DecodeAndDispatch(benchmark::State& state)
     rm9::table::MeasurementTable table(prompts);
     rm9::sensorarray::IonStore store;
     QTemporaryDir dir;
-    rm9::app::TForm1 form({prompts, clock, port, ports, table, store, dir.path(), false});
+    rm9::app::MainWindow window({prompts, clock, port, ports, table, store, dir.path(), false});
     for (int k = 1; k <= 8; ++k)
-        form.findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(k))->setChecked(true);
-    form.Run().Button8Click();
+        window.findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(k))->setChecked(true);
+    window.Run().StartStop();
     const int frames = 80'000;
     const QByteArray bytes = Stream(frames);
     for (auto _ : state) {
         state.PauseTiming();
-        form.Run().Clear();
+        window.Run().Clear();
         state.ResumeTiming();
         for (qsizetype at = 0; at < bytes.size(); at += 2048) {
-            form.CommPortDriver1ReceiveData(
+            window.ReceiveBytes(
                 QByteArrayView(bytes.constData() + at, std::min<qsizetype>(2048, bytes.size() - at)));
             clock.AdvanceMs(1);
         }

@@ -1,7 +1,7 @@
 #include "common/Clock.h"
 #include "common/Prompts.h"
 #include "sensorarray/IonStore.h"
-#include "sensorarray/ion_c03.h"
+#include "sensorarray/SensorArrayWindow.h"
 #include "support/NullPrompts.h"
 
 #include <QApplication>
@@ -33,10 +33,10 @@ void BM_CapturedMeasurementShownWindow(benchmark::State& state)
     rm9::testing_support::NullPrompts prompts;
     rm9::ManualClock clock;
     IonStore store;
-    rm9::sensorarray::TForm4 form(store, prompts, clock);
-    form.show();
+    rm9::sensorarray::SensorArrayWindow window(store, prompts, clock);
+    window.show();
     QApplication::processEvents();
-    form.Button1Click();
+    window.ToggleEk1Capture();
     int i = 0;
     for (auto _ : state) {
         store.StoreMeasurement(static_cast<quint8>(i % 8), 100.0 + i * 0.125);

@@ -1,8 +1,8 @@
 #include "common/Clock.h"
 #include "common/Prompts.h"
 #include "table/MeasurementTable.h"
-#include "table/Tablion.h"
-#include "table/ion_10.h"
+#include "table/TableWindow.h"
+#include "table/ReportWindow.h"
 #include "support/NullPrompts.h"
 
 #include <QApplication>
@@ -39,9 +39,9 @@ void BM_CellWritesShownWindow(benchmark::State& state)
     rm9::testing_support::NullPrompts prompts;
     rm9::ManualClock clock;
     rm9::table::MeasurementTable table(prompts);
-    rm9::table::TForm2 report;
-    rm9::table::TForm3 form(table, report, prompts, clock);
-    form.show();
+    rm9::table::ReportWindow report;
+    rm9::table::TableWindow tableWindow(table, report, prompts, clock);
+    tableWindow.show();
     QApplication::processEvents();
     table.Start();
     int i = 0;
@@ -58,9 +58,9 @@ void BM_ClearShownWindow(benchmark::State& state)
     rm9::testing_support::NullPrompts prompts;
     rm9::ManualClock clock;
     rm9::table::MeasurementTable table(prompts);
-    rm9::table::TForm2 report;
-    rm9::table::TForm3 form(table, report, prompts, clock);
-    form.show();
+    rm9::table::ReportWindow report;
+    rm9::table::TableWindow tableWindow(table, report, prompts, clock);
+    tableWindow.show();
     QApplication::processEvents();
     for (auto _ : state) {
         state.PauseTiming();

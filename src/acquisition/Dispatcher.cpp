@@ -20,7 +20,7 @@ QString ReadingText(double value, unsigned unitCode, QChar separator)
 Dispatcher::Dispatcher(AcquisitionState& state, ReadingDisplay& display,
                        channels::ChannelPanel& channels, TableSink& table, IntervalTimer& timer1,
                        const Clock& clock, Hooks hooks, QChar decimalSeparator)
-    : state_(state), display_(display), channels_(channels), table_(table), timer1_(timer1),
+    : state_(state), display_(display), channels_(channels), table_(table), intervalTimer_(timer1),
       clock_(clock), hooks_(std::move(hooks)), separator_(decimalSeparator)
 {
 }
@@ -44,10 +44,10 @@ void Dispatcher::Dispatch(Measurement m)
 
     // Only channel-1 measurements start the interval or close the gate.
     if (intervalSeconds_ != 0 && m.Channel == 0) {
-        if (timer1_.IsRunning())
+        if (intervalTimer_.IsRunning())
             state_.IntervalGate = false;
         else
-            timer1_.Start(intervalSeconds_ * 1000);
+            intervalTimer_.Start(intervalSeconds_ * 1000);
     }
 
     if (state_.Recording && hooks_.countdown)
@@ -67,10 +67,10 @@ void Dispatcher::Dispatch(Measurement m)
         table_.SetCell(k + 1, table_.FilledRows() + 1, reading);
 }
 
-void Dispatcher::Timer1Timer()
+void Dispatcher::OnIntervalTimeout()
 {
     state_.IntervalGate = true;
-    timer1_.Stop();
+    intervalTimer_.Stop();
 }
 
 }  // namespace rm9::acquisition

@@ -54,8 +54,8 @@ public:
     // An exception from a hook ends the dispatch of this measurement.
     void Dispatch(Measurement measurement);
 
-    // `Timer1Timer`: the interval has passed.
-    void Timer1Timer();
+    // The measurement interval has passed: the gate opens again.
+    void OnIntervalTimeout();
 
     // Seconds since TimeOrigin, counted in whole milliseconds.
     double ElapsedTime() const;
@@ -65,7 +65,7 @@ private:
     ReadingDisplay& display_;
     channels::ChannelPanel& channels_;
     TableSink& table_;
-    IntervalTimer& timer1_;
+    IntervalTimer& intervalTimer_;
     const Clock& clock_;
     Hooks hooks_;
     QChar separator_;

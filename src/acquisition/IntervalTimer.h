@@ -17,7 +17,7 @@ public:
     virtual void Stop() = 0;
 };
 
-// Over a QTimer on the user-interface thread; `onExpiry` is Timer1Timer.
+// Over a QTimer on the user-interface thread; `onExpiry` is OnIntervalTimeout.
 class QtIntervalTimer final : public IntervalTimer {
 public:
     explicit QtIntervalTimer(std::function<void()> onExpiry)

@@ -23,15 +23,15 @@ void RecordingRun::SetAutoSaveFile(const QString& fileName)
     view_.SetAutoSaveText(fileName);
 }
 
-void RecordingRun::Button8Click()
+void RecordingRun::StartStop()
 {
     state_.Recording = !state_.Recording;
     if (state_.Recording) {
         // The time origin stays: the run length counts from the last clearing.
-        view_.SetButton8Caption(QStringLiteral("Стоп"));
+        view_.SetStartStopCaption(QStringLiteral("Стоп"));
         return;
     }
-    view_.SetButton8Caption(QStringLiteral("Старт"));
+    view_.SetStartStopCaption(QStringLiteral("Старт"));
     view_.SetApplicationTitle(QStringLiteral("RM-9"));
     view_.SetWindowCaption(QStringLiteral("РИВОМЕР-9"));
 }
@@ -44,7 +44,7 @@ void RecordingRun::CountdownStep(double elapsedTime)
     view_.SetApplicationTitle(remaining);
     if (remainingTime_ > 0)
         return;
-    Button8Click();
+    StartStop();
     if (autoSaveFile_.isEmpty())
         return;
     SetAutoSaveFile(QString());  // each armed file serves one run

@@ -15,7 +15,7 @@ namespace rm9::acquisition {
 class RunView {
 public:
     virtual ~RunView() = default;
-    virtual void SetButton8Caption(const QString& text) = 0;
+    virtual void SetStartStopCaption(const QString& text) = 0;
     virtual void SetWindowCaption(const QString& text) = 0;
     virtual void SetApplicationTitle(const QString& text) = 0;
     virtual void SetAutoSaveText(const QString& text) = 0;
@@ -40,11 +40,12 @@ public:
     void SetAutoSaveFile(const QString& fileName);
     QString AutoSaveFile() const { return autoSaveFile_; }
 
-    // `Button8Click`: start or stop.
-    void Button8Click();
+    // Starts a run, or stops the one in progress ("Старт" / "Стоп").
+    void StartStop();
     // Once per measurement while recording, with its elapsed time.
     void CountdownStep(double elapsedTime);
-    // `Button18Click`, also run after every successful connection.
+    // Clears the graphs, the table and the time origin ("Очистка"); also run
+    // after every successful connection.
     void Clear();
 
     double RemainingTime() const { return remainingTime_; }

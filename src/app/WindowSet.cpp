@@ -1,14 +1,14 @@
 #include "app/WindowSet.h"
 
-#include "about/N_clip.h"
-#include "about/ion_c11.h"
-#include "about/n_va02.h"
-#include "app/ion_c01.h"
+#include "about/DevelopersBox.h"
+#include "about/AffiliateBox.h"
+#include "about/AboutBox.h"
+#include "app/MainWindow.h"
 #include "sensorarray/IonStore.h"
-#include "sensorarray/ion_c03.h"
+#include "sensorarray/SensorArrayWindow.h"
 #include "table/MeasurementTable.h"
-#include "table/Tablion.h"
-#include "table/ion_10.h"
+#include "table/TableWindow.h"
+#include "table/ReportWindow.h"
 
 namespace rm9::app {
 
@@ -17,19 +17,19 @@ WindowSet::WindowSet(Prompts& prompts, const Clock& clock, link::Port& port,
     : table_(std::make_unique<table::MeasurementTable>(prompts)),
       ionStore_(std::make_unique<sensorarray::IonStore>())
 {
-    form1_ = std::make_unique<TForm1>(MainWindowServices{prompts, clock, port, ports, *table_, *ionStore_,
+    mainWindow_ = std::make_unique<app::MainWindow>(MainWindowServices{prompts, clock, port, ports, *table_, *ionStore_,
                                                          options.startDirectory,
                                                          options.showSensorArrayButton});
-    myClip_ = std::make_unique<about::TMyClip>();
-    aboutBox_ = std::make_unique<about::TAboutBox>(nullptr, myClip_.get());
+    developersBox_ = std::make_unique<about::DevelopersBox>();
+    aboutBox_ = std::make_unique<about::AboutBox>(nullptr, developersBox_.get());
     // The report window is made just before the table window, which takes it
     // as the target of its second report; it has no creation steps of its
     // own, so the table window's creation still comes before it in effect.
-    form2_ = std::make_unique<table::TForm2>();
-    form3_ = std::make_unique<table::TForm3>(*table_, *form2_, prompts, clock);
-    form4_ = std::make_unique<sensorarray::TForm4>(*ionStore_, prompts, clock);
-    about2_ = std::make_unique<about::TAbout2>();
-    form1_->SetWindows(aboutBox_.get(), form3_.get(), form4_.get());
+    reportWindow_ = std::make_unique<table::ReportWindow>();
+    tableWindow_ = std::make_unique<table::TableWindow>(*table_, *reportWindow_, prompts, clock);
+    sensorArrayWindow_ = std::make_unique<sensorarray::SensorArrayWindow>(*ionStore_, prompts, clock);
+    affiliateBox_ = std::make_unique<about::AffiliateBox>();
+    mainWindow_->SetWindows(aboutBox_.get(), tableWindow_.get(), sensorArrayWindow_.get());
 }
 
 // Members go in reverse order: the windows before the state they show.
@@ -37,8 +37,8 @@ WindowSet::~WindowSet() = default;
 
 QList<QWidget*> WindowSet::Windows() const
 {
-    return {form1_.get(), myClip_.get(), aboutBox_.get(), form3_.get(),
-            form4_.get(), form2_.get(), about2_.get()};
+    return {mainWindow_.get(), developersBox_.get(), aboutBox_.get(), tableWindow_.get(),
+            sensorArrayWindow_.get(), reportWindow_.get(), affiliateBox_.get()};
 }
 
 }  // namespace rm9::app

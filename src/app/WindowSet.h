@@ -16,22 +16,22 @@ class Port;
 }
 namespace rm9::table {
 class MeasurementTable;
-class TForm2;
-class TForm3;
+class ReportWindow;
+class TableWindow;
 }
 namespace rm9::sensorarray {
 class IonStore;
-class TForm4;
+class SensorArrayWindow;
 }
 namespace rm9::about {
-class TAboutBox;
-class TAbout2;
-class TMyClip;
+class AboutBox;
+class AffiliateBox;
+class DevelopersBox;
 }
 
 namespace rm9::app {
 
-class TForm1;
+class MainWindow;
 
 // The program's seven windows and the state that outlives them, created once
 // at start-up and kept until the end. The table and the sensor-array store
@@ -46,29 +46,32 @@ public:
               Options options);
     ~WindowSet();
 
-    TForm1& Form1() { return *form1_; }
-    about::TMyClip& MyClip() { return *myClip_; }
-    about::TAboutBox& AboutBox() { return *aboutBox_; }
-    table::TForm3& Form3() { return *form3_; }
-    sensorarray::TForm4& Form4() { return *form4_; }
-    table::TForm2& Form2() { return *form2_; }
-    about::TAbout2& About2() { return *about2_; }
+    // Accessors are named after the classes they return, so the types are
+    // written with their namespaces here.
+    app::MainWindow& MainWindow() { return *mainWindow_; }
+    about::DevelopersBox& DevelopersBox() { return *developersBox_; }
+    about::AboutBox& AboutBox() { return *aboutBox_; }
+    table::TableWindow& TableWindow() { return *tableWindow_; }
+    sensorarray::SensorArrayWindow& SensorArrayWindow() { return *sensorArrayWindow_; }
+    table::ReportWindow& ReportWindow() { return *reportWindow_; }
+    about::AffiliateBox& AffiliateBox() { return *affiliateBox_; }
     table::MeasurementTable& Table() { return *table_; }
     sensorarray::IonStore& IonStore() { return *ionStore_; }
 
-    // Form1, MyClip, AboutBox, Form3, Form4, Form2, About2.
+    // In the order of creation: main window, developers box, about box,
+    // table window, sensor-array window, report window, affiliate box.
     QList<QWidget*> Windows() const;
 
 private:
     std::unique_ptr<table::MeasurementTable> table_;
     std::unique_ptr<sensorarray::IonStore> ionStore_;
-    std::unique_ptr<TForm1> form1_;
-    std::unique_ptr<about::TMyClip> myClip_;
-    std::unique_ptr<about::TAboutBox> aboutBox_;
-    std::unique_ptr<table::TForm2> form2_;
-    std::unique_ptr<table::TForm3> form3_;
-    std::unique_ptr<sensorarray::TForm4> form4_;
-    std::unique_ptr<about::TAbout2> about2_;
+    std::unique_ptr<app::MainWindow> mainWindow_;
+    std::unique_ptr<about::DevelopersBox> developersBox_;
+    std::unique_ptr<about::AboutBox> aboutBox_;
+    std::unique_ptr<table::ReportWindow> reportWindow_;
+    std::unique_ptr<table::TableWindow> tableWindow_;
+    std::unique_ptr<sensorarray::SensorArrayWindow> sensorArrayWindow_;
+    std::unique_ptr<about::AffiliateBox> affiliateBox_;
 };
 
 }  // namespace rm9::app

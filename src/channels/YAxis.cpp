@@ -29,20 +29,20 @@ QString WriteBackText(double value, QChar separator)
     return FixedText(value, 8, 2, separator);
 }
 
-YRangeEdits ApplyYRange(YAxis& axis, Prompts& prompts, const QString& edit2Text,
-                        const QString& edit1Text, QChar separator)
+YRangeEdits ApplyYRange(YAxis& axis, Prompts& prompts, const QString& yText,
+                        const QString& dYText, QChar separator)
 {
     YRangeEdits edits;
-    const auto y = ParseNumber(edit2Text);
+    const auto y = ParseNumber(yText);
     if (!y) {
         prompts.Error(QStringLiteral("Ошибка ввода Y"));
-        edits.edit2 = WriteBackText((axis.Maximum() + axis.Minimum()) * 0.5, separator);
+        edits.yText = WriteBackText((axis.Maximum() + axis.Minimum()) * 0.5, separator);
         return edits;
     }
-    const auto dy = ParseNumber(edit1Text);
+    const auto dy = ParseNumber(dYText);
     if (!dy) {
         prompts.Error(QStringLiteral("Ошибка ввода dY"));
-        edits.edit1 = WriteBackText(axis.Maximum() - (axis.Maximum() + axis.Minimum()) * 0.5, separator);
+        edits.dYText = WriteBackText(axis.Maximum() - (axis.Maximum() + axis.Minimum()) * 0.5, separator);
         return edits;
     }
     // A negative half-range would invert the range; refuse it before any

@@ -26,15 +26,15 @@ protected:
 // What ApplyYRange leaves for the edits: a text to write back after an input
 // error (in the write-back format), or nothing.
 struct YRangeEdits {
-    std::optional<QString> edit2;  // Y, the centre
-    std::optional<QString> edit1;  // dY, the half-range
+    std::optional<QString> yText;  // Y, the centre
+    std::optional<QString> dYText;  // dY, the half-range
 };
 
 // Sets the axis from the texts of Edit2 (centre Y) and Edit1 (half-range dY).
 // Errors go to `prompts`: "Ошибка ввода Y", "Ошибка ввода dY", and a negative
 // half-range, which is refused before the axis is touched.
-YRangeEdits ApplyYRange(YAxis& axis, Prompts& prompts, const QString& edit2Text,
-                        const QString& edit1Text, QChar separator);
+YRangeEdits ApplyYRange(YAxis& axis, Prompts& prompts, const QString& yText,
+                        const QString& dYText, QChar separator);
 
 // The message for a negative half-range.
 QString NegativeHalfRangeText();

@@ -14,7 +14,7 @@ GraphFiles::GraphFiles(channels::ChannelPanel& channels, Prompts& prompts, QChar
 {
 }
 
-FileDialogRequest GraphFiles::SaveDialog1Request() const
+FileDialogRequest GraphFiles::SaveDialogRequest() const
 {
     FileDialogRequest request;
     request.filter = QStringLiteral("Таблица        *.c?\? (*.c?\?);;График          *.g?\? (*.g?\?)");
@@ -22,7 +22,7 @@ FileDialogRequest GraphFiles::SaveDialog1Request() const
     return request;
 }
 
-FileDialogRequest GraphFiles::OpenDialog1Request() const
+FileDialogRequest GraphFiles::OpenDialogRequest() const
 {
     FileDialogRequest request;
     request.filter = QStringLiteral("График             *.g?\? (*.g?\?)");
@@ -32,7 +32,7 @@ FileDialogRequest GraphFiles::OpenDialog1Request() const
 
 void GraphFiles::SaveCommand()
 {
-    const QString name = prompts_.SaveFileName(SaveDialog1Request());
+    const QString name = prompts_.SaveFileName(SaveDialogRequest());
     if (name.isEmpty())
         return;
     graphFileName_ = name;
@@ -70,7 +70,7 @@ void GraphFiles::WriteAllChannels()
 
 void GraphFiles::LoadCommand()
 {
-    const QString name = prompts_.OpenFileName(OpenDialog1Request());
+    const QString name = prompts_.OpenFileName(OpenDialogRequest());
     if (name.isEmpty())
         return;
     lastOpened_ = name;

@@ -22,9 +22,9 @@ public:
 
     // The save dialog: "Таблица *.c??" (preselected) and "График *.g??", no
     // default extension, no overwrite question, starting at the graph file name.
-    FileDialogRequest SaveDialog1Request() const;
+    FileDialogRequest SaveDialogRequest() const;
     // The open dialog: "График *.g??", starting at the file it last opened.
-    FileDialogRequest OpenDialog1Request() const;
+    FileDialogRequest OpenDialogRequest() const;
 
     // "Запись": the save dialog, then WriteChannel for every marked channel
     // 1..8 and WriteAllChannels. Cancelling writes nothing. An IoError from a

@@ -12,8 +12,8 @@ constexpr int ModelColumns = MeasurementTable::ColumnCount - 1;
 TableGridModel::TableGridModel(const MeasurementTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table)
 {
-    connect(&table, &MeasurementTable::CellChanged, this, &TableGridModel::OnCellChanged);
-    connect(&table, &MeasurementTable::Cleared, this, &TableGridModel::OnCleared);
+    connect(&table, &MeasurementTable::CellChanged, this, &TableGridModel::ForwardCellChange);
+    connect(&table, &MeasurementTable::Cleared, this, &TableGridModel::ForwardClearing);
 }
 
 int TableGridModel::rowCount(const QModelIndex& parent) const
@@ -54,7 +54,7 @@ QString TableGridModel::CornerText() const
     return table_.Cell(0, 0);
 }
 
-void TableGridModel::OnCellChanged(int column, int row)
+void TableGridModel::ForwardCellChange(int column, int row)
 {
     if (column == 0 && row == 0) {
         emit CornerChanged();
@@ -68,7 +68,7 @@ void TableGridModel::OnCellChanged(int column, int row)
     }
 }
 
-void TableGridModel::OnCleared()
+void TableGridModel::ForwardClearing()
 {
     emit CornerChanged();
     emit headerDataChanged(Qt::Horizontal, 0, ModelColumns - 1);

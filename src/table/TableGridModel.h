@@ -30,8 +30,9 @@ signals:
     void CornerChanged();
 
 private:
-    void OnCellChanged(int column, int row);
-    void OnCleared();
+    // The table's changes, passed on as the model's change signals.
+    void ForwardCellChange(int column, int row);
+    void ForwardClearing();
 
     const MeasurementTable& table_;
 };

@@ -1,10 +1,11 @@
-#include "about/N_clip.h"
+#include "about/DevelopersBox.h"
 #include "about/ProgramIcon.h"
-#include "about/ion_c11.h"
-#include "about/n_va02.h"
+#include "about/AffiliateBox.h"
+#include "about/AboutBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -20,30 +21,45 @@ QColor TextColour(const QLabel* label)
     return label->palette().color(QPalette::WindowText);
 }
 
+// The window's control with the identifier `name`.
+template <typename T>
+T* Control(const QWidget& window, const char* name)
+{
+    auto* control = window.findChild<T*>(QLatin1String(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
 TEST(AboutBox, ShowsProductAndVersionBesideTheIconAndMakerTexts)
 {
-    TAboutBox about;
+    AboutBox about;
+    auto* panel = Control<QFrame>(about, "Panel1");
+    auto* icon = Control<QLabel>(about, "ProgramIcon");
+    auto* productName = Control<QLabel>(about, "ProductName");
+    auto* version = Control<QLabel>(about, "Version");
+    auto* makerName = Control<QLabel>(about, "MakerName");
+    ASSERT_TRUE(panel && icon && productName && version && makerName);
     EXPECT_EQ(about.windowTitle(), QStringLiteral("О программе"));
     EXPECT_EQ(about.size(), QSize(281, 164));
-    EXPECT_EQ(about.Panel1->geometry(), QRect(0, 0, 281, 164));
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 281, 164));
 
-    EXPECT_EQ(about.ProgramIcon->geometry(), QRect(8, 8, 33, 33));
-    EXPECT_TRUE(about.ProgramIcon->hasScaledContents());
-    EXPECT_EQ(about.ProgramIcon->cursor().shape(), Qt::WhatsThisCursor);
-    EXPECT_FALSE(about.ProgramIcon->pixmap().isNull());
+    EXPECT_EQ(icon->geometry(), QRect(8, 8, 33, 33));
+    EXPECT_TRUE(icon->hasScaledContents());
+    EXPECT_EQ(icon->cursor().shape(), Qt::WhatsThisCursor);
+    EXPECT_FALSE(icon->pixmap().isNull());
 
-    EXPECT_EQ(about.ProductName->text(), QStringLiteral("Ривомер-9"));
-    EXPECT_EQ(TextColour(about.ProductName), QColor(Qt::red));
-    EXPECT_EQ(about.Version->text(), QStringLiteral("Версия от 23.02.2000"));
-    EXPECT_EQ(TextColour(about.Version), QColor(Qt::blue));
-    EXPECT_TRUE(about.Version->font().italic());
-    EXPECT_TRUE(about.MakerName->font().bold());
-    EXPECT_EQ(TextColour(about.MakerName), QColor(Qt::red));
+    EXPECT_EQ(productName->text(), QStringLiteral("Ривомер-9"));
+    EXPECT_EQ(TextColour(productName), QColor(Qt::red));
+    EXPECT_EQ(version->text(), QStringLiteral("Версия от 23.02.2000"));
+    EXPECT_EQ(TextColour(version), QColor(Qt::blue));
+    EXPECT_TRUE(version->font().italic());
+    EXPECT_TRUE(makerName->font().bold());
+    EXPECT_EQ(TextColour(makerName), QColor(Qt::red));
 
     // Every label lies inside the box, and no two overlap.
-    const QList<QLabel*> labels = about.Panel1->findChildren<QLabel*>();
+    const QList<QLabel*> labels = panel->findChildren<QLabel*>();
     for (QLabel* label : labels) {
-        EXPECT_FALSE(label->text().isEmpty() && label != about.ProgramIcon) << label->objectName().toStdString();
+        EXPECT_FALSE(label->text().isEmpty() && label != icon) << label->objectName().toStdString();
         EXPECT_TRUE(QRect(0, 0, 281, 164).contains(label->geometry())) << label->objectName().toStdString();
         for (QLabel* other : labels) {
             if (other != label) {
@@ -58,45 +74,46 @@ TEST(AboutBox, ShowsProductAndVersionBesideTheIconAndMakerTexts)
 
 TEST(AboutBox, IconDoubleClickShowsDevelopersBoxModallyAboveIt)
 {
-    TMyClip clip;
-    TAboutBox about(nullptr, &clip);
-    QWidget* modalDuringClip = nullptr;
-    QWindow* clipTransientParent = nullptr;
-    QWidget* modalAfterClip = nullptr;
+    DevelopersBox developers;
+    AboutBox about(nullptr, &developers);
+    QWidget* modalDuringDevelopers = nullptr;
+    QWindow* developersTransientParent = nullptr;
+    QWidget* modalAfterDevelopers = nullptr;
     bool aboutClosed = false;
 
     QTimer::singleShot(0, &about, [&] {
         // Runs inside the about box's modal loop; the next timer runs inside
         // the developers box's own loop.
-        QTimer::singleShot(0, &clip, [&] {
-            modalDuringClip = QApplication::activeModalWidget();
-            clipTransientParent = clip.windowHandle() ? clip.windowHandle()->transientParent() : nullptr;
-            clip.close();
+        QTimer::singleShot(0, &developers, [&] {
+            modalDuringDevelopers = QApplication::activeModalWidget();
+            developersTransientParent =
+                developers.windowHandle() ? developers.windowHandle()->transientParent() : nullptr;
+            developers.close();
         });
-        QTest::mouseDClick(about.ProgramIcon, Qt::LeftButton);
-        modalAfterClip = QApplication::activeModalWidget();
+        QTest::mouseDClick(Control<QLabel>(about, "ProgramIcon"), Qt::LeftButton);
+        modalAfterDevelopers = QApplication::activeModalWidget();
         aboutClosed = about.close();
     });
     about.exec();
 
-    EXPECT_EQ(modalDuringClip, &clip);
-    EXPECT_EQ(clipTransientParent, about.windowHandle());
-    EXPECT_EQ(modalAfterClip, &about);
+    EXPECT_EQ(modalDuringDevelopers, &developers);
+    EXPECT_EQ(developersTransientParent, about.windowHandle());
+    EXPECT_EQ(modalAfterDevelopers, &about);
     EXPECT_TRUE(aboutClosed);
 }
 
 TEST(AboutBox, MakesItsOwnDevelopersBoxWhenGivenNone)
 {
-    TAboutBox about;
+    AboutBox about;
     QWidget* modal = nullptr;
     QTimer::singleShot(0, &about, [&] {
         modal = QApplication::activeModalWidget();
         if (modal != nullptr && modal != &about)
             modal->close();
     });
-    about.ProgramIconDblClick();
-    EXPECT_EQ(modal, about.DevelopersBox());
-    EXPECT_NE(qobject_cast<TMyClip*>(modal), nullptr);
+    about.ShowDevelopersBox();
+    EXPECT_EQ(modal, about.Developers());
+    EXPECT_NE(qobject_cast<DevelopersBox*>(modal), nullptr);
 }
 
 struct DeveloperLabel {
@@ -109,10 +126,10 @@ class DevelopersBoxLabel : public testing::TestWithParam<DeveloperLabel> {};
 
 TEST_P(DevelopersBoxLabel, IsSunkenCentredBoldItalicInItsColour)
 {
-    TMyClip clip;
-    EXPECT_EQ(clip.windowTitle(), QStringLiteral("Разработчики"));
-    EXPECT_EQ(clip.size(), QSize(110, 53));
-    auto* label = clip.findChild<QLabel*>(QString::fromLatin1(GetParam().name));
+    DevelopersBox developers;
+    EXPECT_EQ(developers.windowTitle(), QStringLiteral("Разработчики"));
+    EXPECT_EQ(developers.size(), QSize(110, 53));
+    auto* label = developers.findChild<QLabel*>(QString::fromLatin1(GetParam().name));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->geometry(), QRect(0, GetParam().top, 110, 17));
     EXPECT_FALSE(label->text().trimmed().isEmpty());
@@ -128,16 +145,20 @@ INSTANTIATE_TEST_SUITE_P(ThreeNames, DevelopersBoxLabel,
                                          DeveloperLabel{"Label2", 18, QColor(0x00, 0x80, 0x00)},
                                          DeveloperLabel{"Label3", 36, QColor(0x80, 0x80, 0x80)}));
 
-TEST(SecondAboutWindow, HasItsSizeNoCaptionAndStaysHidden)
+TEST(AffiliateBox, HasItsSizeNoCaptionAndStaysHidden)
 {
-    TAbout2 about2;
-    EXPECT_EQ(about2.size(), QSize(300, 339));
-    EXPECT_TRUE(about2.windowTitle().isEmpty());
-    EXPECT_FALSE(about2.isVisible());
-    EXPECT_FALSE(about2.Memo1->toPlainText().isEmpty());
-    EXPECT_TRUE(about2.AffiliateName->font().bold());
-    EXPECT_EQ(TextColour(about2.AffiliateName), QColor(Qt::blue));
-    EXPECT_EQ(TextColour(about2.AffiliateContacts), QColor(Qt::red));
+    AffiliateBox affiliate;
+    auto* offerings = Control<QPlainTextEdit>(affiliate, "Memo1");
+    auto* name = Control<QLabel>(affiliate, "AffiliateName");
+    auto* contacts = Control<QLabel>(affiliate, "AffiliateContacts");
+    ASSERT_TRUE(offerings && name && contacts);
+    EXPECT_EQ(affiliate.size(), QSize(300, 339));
+    EXPECT_TRUE(affiliate.windowTitle().isEmpty());
+    EXPECT_FALSE(affiliate.isVisible());
+    EXPECT_FALSE(offerings->toPlainText().isEmpty());
+    EXPECT_TRUE(name->font().bold());
+    EXPECT_EQ(TextColour(name), QColor(Qt::blue));
+    EXPECT_EQ(TextColour(contacts), QColor(Qt::red));
 }
 
 TEST(ProgramIcon, IsDrawnFromTheBuiltInPicture)

@@ -151,7 +151,7 @@ TEST_F(DispatcherTest, IntervalGateAdmitsWholeBursts)
         clock_.SetMs(second * 1000);
         // Timer1 started at second s expires at s + 5, before that second's burst.
         if (second == 5 || second == 10)
-            dispatcher_.Timer1Timer();
+            dispatcher_.OnIntervalTimeout();
         qsizetype before = 0;
         for (int k = 1; k <= 8; ++k)
             before += channels_.SeriesOf(k).Count();

@@ -37,7 +37,7 @@ public:
 
 class FakeRunView final : public RunView {
 public:
-    void SetButton8Caption(const QString& t) override { button8 = t; }
+    void SetStartStopCaption(const QString& t) override { button8 = t; }
     void SetWindowCaption(const QString& t) override { caption = t; }
     void SetApplicationTitle(const QString& t) override { title = t; }
     void SetAutoSaveText(const QString& t) override { autoSave = t; }

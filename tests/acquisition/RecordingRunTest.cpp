@@ -38,7 +38,7 @@ TEST_F(RecordingRunTest, RunLengthCountsFromTheClearingNotFromStart)
     channels_.SetMarked(1, true);
     run_.SetRunLength(10);
     clock_.SetMs(3000);
-    run_.Button8Click();
+    run_.StartStop();
     EXPECT_EQ(view_.button8, QStringLiteral("Стоп"));
     MeasureAt(4500);
     EXPECT_EQ(view_.caption, QStringLiteral("РИВОМЕР-9 (5.50)"));
@@ -57,7 +57,7 @@ TEST_F(RecordingRunTest, RunLengthZeroEndsAtTheFirstMeasurementWhichIsNotPlotted
 {
     channels_.SetMarked(1, true);
     run_.SetRunLength(0);
-    run_.Button8Click();
+    run_.StartStop();
     MeasureAt(0);
     EXPECT_FALSE(state_.Recording);
     EXPECT_EQ(channels_.SeriesOf(1).Count(), 0);
@@ -67,9 +67,9 @@ TEST_F(RecordingRunTest, StopByButtonSavesNothingAndStaysArmed)
 {
     channels_.SetMarked(1, true);
     run_.SetAutoSaveFile(QStringLiteral("run1.g01"));
-    run_.Button8Click();
+    run_.StartStop();
     MeasureAt(100);
-    run_.Button8Click();
+    run_.StartStop();
     EXPECT_TRUE(written_.empty());
     EXPECT_EQ(view_.autoSave, QStringLiteral("run1.g01"));
     EXPECT_EQ(view_.title, QStringLiteral("RM-9"));
@@ -81,12 +81,12 @@ TEST_F(RecordingRunTest, AutomaticStopSavesMarkedChannelsOnceAndDisarms)
     channels_.SetMarked(3, true);
     run_.SetRunLength(1);
     run_.SetAutoSaveFile(QStringLiteral("run1.g01"));
-    run_.Button8Click();
+    run_.StartStop();
     MeasureAt(500, 2);
     MeasureAt(1000, 7);  // any measurement runs the countdown, even of an unmarked channel
     EXPECT_EQ(written_, (std::vector<int>{1, 3}));
     EXPECT_EQ(view_.autoSave, QString());
-    run_.Button8Click();
+    run_.StartStop();
     MeasureAt(5000);
     EXPECT_EQ(written_, (std::vector<int>{1, 3}));  // the next run saves nothing
 }
@@ -95,7 +95,7 @@ TEST_F(RecordingRunTest, ClearingDuringARunEmptiesAndRestartsTheCount)
 {
     channels_.SetMarked(1, true);
     run_.SetRunLength(100);
-    run_.Button8Click();
+    run_.StartStop();
     MeasureAt(60'000);
     ASSERT_EQ(channels_.SeriesOf(1).Count(), 1);
     const int clearsBefore = table_.clears;

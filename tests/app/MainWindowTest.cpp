@@ -1,6 +1,6 @@
 #include "app/QtPrompts.h"
 #include "app/Rm9Application.h"
-#include "app/ion_c01.h"
+#include "app/MainWindow.h"
 #include "channels/ChartView.h"
 #include "common/Command.h"
 #include "common/Errors.h"
@@ -64,7 +64,7 @@ class MainWindowTest : public testing::Test {
 protected:
     MainWindowTest()
         : table_(prompts_),
-          form_({prompts_, clock_, port_, ports_, table_, store_, startDir_.path(), false})
+          window_({prompts_, clock_, port_, ports_, table_, store_, startDir_.path(), false})
     {
         static_cast<Rm9Application*>(qApp)->SetPrompts(&prompts_);
     }
@@ -73,7 +73,7 @@ protected:
     template <typename T>
     T* Find(const char* name) const
     {
-        T* w = form_.findChild<T*>(QString::fromLatin1(name));
+        T* w = window_.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
@@ -85,24 +85,24 @@ protected:
     table::MeasurementTable table_;
     sensorarray::IonStore store_;
     QTemporaryDir startDir_;
-    TForm1 form_;
+    MainWindow window_;
 };
 
 TEST_F(MainWindowTest, StartsAsLaidOut)
 {
-    EXPECT_EQ(form_.windowTitle(), QStringLiteral("Ривомер-9"));
-    EXPECT_EQ(form_.pos(), QPoint(10, 10));
-    EXPECT_EQ(form_.size(), QSize(590, 442));
+    EXPECT_EQ(window_.windowTitle(), QStringLiteral("Ривомер-9"));
+    EXPECT_EQ(window_.pos(), QPoint(10, 10));
+    EXPECT_EQ(window_.size(), QSize(590, 442));
     EXPECT_EQ(ApplicationTitle(), QStringLiteral("RM-9"));
-    EXPECT_EQ(form_.WorkDir(), QDir(startDir_.path()).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(window_.WorkDir(), QDir(startDir_.path()).absolutePath() + QLatin1Char('/'));
     EXPECT_EQ(Find<QComboBox>("ComboBox1")->currentText(), QStringLiteral("COM1"));
     EXPECT_EQ(Find<QComboBox>("ComboBox2")->currentText(), QStringLiteral("9600"));
-    EXPECT_EQ(form_.Chart().LeftAxis().Minimum(), -4000);
-    EXPECT_EQ(form_.Chart().LeftAxis().Maximum(), 4000);
+    EXPECT_EQ(window_.Chart().LeftAxis().Minimum(), -4000);
+    EXPECT_EQ(window_.Chart().LeftAxis().Maximum(), 4000);
     for (int k = 1; k <= 8; ++k)
-        EXPECT_FALSE(form_.Channels().SeriesOf(k).Active());
-    EXPECT_EQ(form_.StatusPanelText(2), QString());
-    EXPECT_FALSE(Find<QPushButton>("Button1")->isVisibleTo(&form_));
+        EXPECT_FALSE(window_.Channels().SeriesOf(k).Active());
+    EXPECT_EQ(window_.StatusPanelText(2), QString());
+    EXPECT_FALSE(Find<QPushButton>("Button1")->isVisibleTo(&window_));
     EXPECT_TRUE(prompts_.boxes.isEmpty());
 }
 
@@ -152,35 +152,35 @@ TEST_F(MainWindowTest, ControlPanelPlacesCaptionsAndHints)
 
 TEST_F(MainWindowTest, HintLineFollowsTheMouse)
 {
-    form_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
     auto hoverOver = [](QWidget* w) {
         QTest::mouseMove(w, w->rect().center());
         QTest::qWait(20);
     };
     hoverOver(Find<QPushButton>("Button4"));
-    EXPECT_EQ(form_.StatusPanelText(2), QStringLiteral("Печать графика на принтере"));
+    EXPECT_EQ(window_.StatusPanelText(2), QStringLiteral("Печать графика на принтере"));
     hoverOver(Find<QPushButton>("Button5"));
-    EXPECT_EQ(form_.StatusPanelText(2), QStringLiteral("Вывод изображения графика в файл"));
-    hoverOver(&form_.Chart());
-    EXPECT_EQ(form_.StatusPanelText(2), QString());
+    EXPECT_EQ(window_.StatusPanelText(2), QStringLiteral("Вывод изображения графика в файл"));
+    hoverOver(&window_.Chart());
+    EXPECT_EQ(window_.StatusPanelText(2), QString());
 }
 
 TEST_F(MainWindowTest, AFrameReachesStatusBarReadoutAndItsChannel)
 {
     Find<QCheckBox>("CheckBox1")->setChecked(true);
-    form_.CommPortDriver1ReceiveData(kPhFrame);
+    window_.ReceiveBytes(kPhFrame);
     QCoreApplication::processEvents();  // texts reach the screen once per event-loop turn
-    EXPECT_EQ(form_.StatusPanelText(0), QStringLiteral(" 7.000 pX"));
-    EXPECT_EQ(form_.StatusPanelText(1), QStringLiteral("1"));
-    EXPECT_EQ(form_.StatusPanelText(3), QStringLiteral("A5 0B D2 40 E0 00 00 00 00 70 48 20 20 E4 00 "));
+    EXPECT_EQ(window_.StatusPanelText(0), QStringLiteral(" 7.000 pX"));
+    EXPECT_EQ(window_.StatusPanelText(1), QStringLiteral("1"));
+    EXPECT_EQ(window_.StatusPanelText(3), QStringLiteral("A5 0B D2 40 E0 00 00 00 00 70 48 20 20 E4 00 "));
     EXPECT_EQ(Find<QLabel>("StaticText24")->text(), QStringLiteral(" 7.000 pX"));
     EXPECT_EQ(Find<QLabel>("StaticText5")->text(), QStringLiteral("pH  "));
     EXPECT_EQ(Find<QLabel>("StaticText2")->text(), QStringLiteral(" 7.000 pX"));
     EXPECT_EQ(table_.Cell(2, 0), QStringLiteral("pH  "));
 
     Find<QCheckBox>("CheckBox1")->setChecked(false);
-    form_.FlushDisplay();
+    window_.FlushDisplay();
     EXPECT_EQ(Find<QLabel>("StaticText5")->text(), QStringLiteral("1"));
     EXPECT_EQ(Find<QLabel>("StaticText2")->text(), QString());
 }
@@ -192,8 +192,8 @@ TEST_F(MainWindowTest, RecordingPlotsAndCheckBoxesShowAndHideWithoutLosingPoints
     QTest::mouseClick(Find<QPushButton>("Button8"), Qt::LeftButton);
     EXPECT_EQ(Find<QPushButton>("Button8")->text(), QStringLiteral("Стоп"));
     clock_.AdvanceMs(1500);
-    form_.CommPortDriver1ReceiveData(kPhFrame + kPhFrame);
-    channels::Series& s = form_.Channels().SeriesOf(1);
+    window_.ReceiveBytes(kPhFrame + kPhFrame);
+    channels::Series& s = window_.Channels().SeriesOf(1);
     ASSERT_EQ(s.Count(), 2);
     EXPECT_EQ(s.X(0), 1.5);
     box->setChecked(false);
@@ -203,12 +203,12 @@ TEST_F(MainWindowTest, RecordingPlotsAndCheckBoxesShowAndHideWithoutLosingPoints
     EXPECT_TRUE(s.Active());
 }
 
-TEST_F(MainWindowTest, ConnectAndDisconnect)
+TEST_F(MainWindowTest, ConnectingLocksThePortListAndClearsTheGraphsDisconnectingUnlocksIt)
 {
     port_.devices << QStringLiteral("/dev/ttyS2");
     auto* combo = Find<QComboBox>("ComboBox1");
     auto* button = Find<QPushButton>("BitBtn7");
-    form_.Channels().SeriesOf(3).Append(1, 1);
+    window_.Channels().SeriesOf(3).Append(1, 1);
 
     combo->setCurrentIndex(1);  // COM2: no such device
     QTest::mouseClick(button, Qt::LeftButton);
@@ -227,7 +227,7 @@ TEST_F(MainWindowTest, ConnectAndDisconnect)
     EXPECT_EQ(port_.baud, 1200);
     EXPECT_EQ(button->text(), QStringLiteral("Откл"));
     EXPECT_FALSE(combo->isEnabled());
-    EXPECT_EQ(form_.Channels().SeriesOf(3).Count(), 0);  // the connection clears
+    EXPECT_EQ(window_.Channels().SeriesOf(3).Count(), 0);  // the connection clears
 
     Find<QComboBox>("ComboBox2")->setCurrentIndex(5);
     EXPECT_EQ(port_.baud, 300);
@@ -244,8 +244,8 @@ TEST_F(MainWindowTest, EnterInTheRangeEditsAppliesIt)
     y->setText(QStringLiteral("100"));
     dy->setText(QStringLiteral("50"));
     QTest::keyClick(dy, Qt::Key_Return);
-    EXPECT_EQ(form_.Chart().LeftAxis().Minimum(), 50);
-    EXPECT_EQ(form_.Chart().LeftAxis().Maximum(), 150);
+    EXPECT_EQ(window_.Chart().LeftAxis().Minimum(), 50);
+    EXPECT_EQ(window_.Chart().LeftAxis().Maximum(), 150);
     y->setText(QStringLiteral("x"));
     QTest::keyClick(y, Qt::Key_Enter);
     EXPECT_EQ(prompts_.boxes, QStringList{QStringLiteral("Error: Ошибка ввода Y")});
@@ -290,18 +290,18 @@ TEST_F(MainWindowTest, AFailedAutomaticSaveIsShownAndTheRestOfTheDeliveryIsStill
     prompts_.fileAnswers.push_back(data.filePath(QStringLiteral("no/such/folder/run.g01")));
     Find<QPushButton>("Button9")->click();
     Find<QCheckBox>("CheckBox1")->setChecked(true);
-    form_.Run().SetRunLength(1);
+    window_.Run().SetRunLength(1);
     Find<QPushButton>("Button8")->click();
     clock_.SetMs(500);
-    form_.CommPortDriver1ReceiveData(kPhFrame);
+    window_.ReceiveBytes(kPhFrame);
     clock_.SetMs(1000);
     QByteArray second = kPhFrame;
     second[8] = 1;                                          // channel 2
     second[13] = static_cast<char>(second[13] ^ 1);
-    form_.CommPortDriver1ReceiveData(kPhFrame + second);    // the first ends the run and fails to save
+    window_.ReceiveBytes(kPhFrame + second);    // the first ends the run and fails to save
     ASSERT_FALSE(prompts_.boxes.isEmpty());
     EXPECT_TRUE(prompts_.boxes.last().startsWith(QStringLiteral("RM-9: Ошибка записи файла"))) << prompts_.boxes.join('|').toStdString();
-    EXPECT_EQ(form_.StatusPanelText(1), QStringLiteral("2"));  // the frame after it was decoded
+    EXPECT_EQ(window_.StatusPanelText(1), QStringLiteral("2"));  // the frame after it was decoded
 }
 
 TEST_F(MainWindowTest, ClosingSavesTheStateFileInTheStartFolderWhereverTheCurrentFolderMoved)
@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, ClosingSavesTheStateFileInTheStartFolderWhereverTheCurren
     QTemporaryDir elsewhere;
     const QString before = QDir::currentPath();
     QDir::setCurrent(elsewhere.path());
-    form_.close();
+    window_.close();
     QDir::setCurrent(before);
     QFile file(startDir_.filePath(QStringLiteral("ion_c.dsk")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,7 +1,7 @@
-#include "about/n_va02.h"
+#include "about/AboutBox.h"
 #include "app/Rm9Application.h"
 #include "app/WindowSet.h"
-#include "app/ion_c01.h"
+#include "app/MainWindow.h"
 #include "channels/Series.h"
 #include "files/GraphFiles.h"
 #include "link/ComPorts.h"
@@ -51,7 +51,7 @@ TEST_F(WindowSetTest, SevenWindowsInOrderAllButTheMainOneHidden)
                                QStringLiteral("Гексатон"), QStringLiteral("Отчет N2"), QString()};
     const QList<QWidget*> windows = windows_.Windows();
     ASSERT_EQ(windows.size(), 7);
-    windows_.Form1().show();
+    windows_.MainWindow().show();
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(windows[i]->windowTitle(), captions[i]) << i;
         EXPECT_EQ(windows[i]->isVisible(), i == 0) << i;
@@ -60,17 +60,17 @@ TEST_F(WindowSetTest, SevenWindowsInOrderAllButTheMainOneHidden)
 
 TEST_F(WindowSetTest, TableButtonPlacesTheTableBesideTheMainWindowEveryPress)
 {
-    TForm1& form1 = windows_.Form1();
-    form1.show();
+    MainWindow& mainWindow = windows_.MainWindow();
+    mainWindow.show();
     QWidget* table = windows_.Windows()[3];
-    form1.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    mainWindow.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     EXPECT_TRUE(table->isVisible());
-    EXPECT_EQ(table->frameGeometry().topLeft(), form1.frameGeometry().topLeft() + QPoint(108, 82));
+    EXPECT_EQ(table->frameGeometry().topLeft(), mainWindow.frameGeometry().topLeft() + QPoint(108, 82));
     table->move(400, 300);
     table->close();
     EXPECT_FALSE(table->isVisible());  // closing only hides
-    form1.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
-    EXPECT_EQ(table->frameGeometry().topLeft(), form1.frameGeometry().topLeft() + QPoint(108, 82));
+    mainWindow.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    EXPECT_EQ(table->frameGeometry().topLeft(), mainWindow.frameGeometry().topLeft() + QPoint(108, 82));
 }
 
 TEST_F(WindowSetTest, QuestionMarkShowsTheAboutBoxModally)
@@ -81,44 +81,44 @@ TEST_F(WindowSetTest, QuestionMarkShowsTheAboutBoxModally)
         if (seen)
             seen->close();
     });
-    windows_.Form1().findChild<QPushButton*>(QStringLiteral("Button7"))->click();
+    windows_.MainWindow().findChild<QPushButton*>(QStringLiteral("Button7"))->click();
     EXPECT_EQ(seen, windows_.Windows()[2]);
 }
 
 TEST_F(WindowSetTest, AutomaticSaveWritesTheMarkedChannelsBesideTheChosenFile)
 {
-    TForm1& form1 = windows_.Form1();
+    MainWindow& mainWindow = windows_.MainWindow();
     QTemporaryDir data;
     prompts_.fileAnswers.push_back(data.filePath(QStringLiteral("run1.g01")));
-    form1.findChild<QPushButton*>(QStringLiteral("Button9"))->click();
-    EXPECT_EQ(form1.findChild<QLabel*>(QStringLiteral("StaticText6"))->text(), QStringLiteral("run1.g01"));
-    form1.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
-    form1.findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->setChecked(true);
-    form1.Run().SetRunLength(2);
-    form1.findChild<QPushButton*>(QStringLiteral("Button8"))->click();
+    mainWindow.findChild<QPushButton*>(QStringLiteral("Button9"))->click();
+    EXPECT_EQ(mainWindow.findChild<QLabel*>(QStringLiteral("StaticText6"))->text(), QStringLiteral("run1.g01"));
+    mainWindow.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+    mainWindow.findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->setChecked(true);
+    mainWindow.Run().SetRunLength(2);
+    mainWindow.findChild<QPushButton*>(QStringLiteral("Button8"))->click();
     const QByteArray ch1 = QByteArray::fromHex("A50BD240E00000000070482020E4");
     QByteArray ch3 = ch1;
     ch3[8] = 2;
     ch3[13] = static_cast<char>(ch3[13] ^ 2);
     for (int second = 0; second <= 2; ++second) {
         clock_.SetMs(second * 1000);
-        form1.CommPortDriver1ReceiveData(ch1 + ch3);
+        mainWindow.ReceiveBytes(ch1 + ch3);
     }
     EXPECT_TRUE(prompts_.boxes.isEmpty()) << prompts_.boxes.join('|').toStdString();
     for (const char* name : {"run1.g01", "run1.c01", "run1.g03", "run1.c03"})
         EXPECT_TRUE(QFile::exists(data.filePath(QString::fromLatin1(name)))) << name;
     EXPECT_FALSE(QFile::exists(data.filePath(QStringLiteral("run1.all"))));
     EXPECT_EQ(QFileInfo(data.filePath(QStringLiteral("run1.g03"))).size(), 4 + 16 * 2);
-    EXPECT_EQ(form1.findChild<QLabel*>(QStringLiteral("StaticText6"))->text(), QString());
-    EXPECT_EQ(form1.findChild<QPushButton*>(QStringLiteral("Button8"))->text(), QStringLiteral("Старт"));
+    EXPECT_EQ(mainWindow.findChild<QLabel*>(QStringLiteral("StaticText6"))->text(), QString());
+    EXPECT_EQ(mainWindow.findChild<QPushButton*>(QStringLiteral("Button8"))->text(), QStringLiteral("Старт"));
 
     // The saved channel loads back into the same channel, bit for bit.
-    const std::vector<channels::Point> saved = form1.Channels().SeriesOf(3).Points();
-    form1.Run().Clear();
-    form1.findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->setChecked(false);
-    form1.GraphFiles().LoadFile(data.filePath(QStringLiteral("run1.g03")));
-    EXPECT_TRUE(form1.Channels().IsMarked(3));
-    const std::vector<channels::Point> loaded = form1.Channels().SeriesOf(3).Points();
+    const std::vector<channels::Point> saved = mainWindow.Channels().SeriesOf(3).Points();
+    mainWindow.Run().Clear();
+    mainWindow.findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->setChecked(false);
+    mainWindow.GraphFiles().LoadFile(data.filePath(QStringLiteral("run1.g03")));
+    EXPECT_TRUE(mainWindow.Channels().IsMarked(3));
+    const std::vector<channels::Point> loaded = mainWindow.Channels().SeriesOf(3).Points();
     ASSERT_EQ(loaded.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
         EXPECT_EQ(std::bit_cast<quint64>(loaded[i].x), std::bit_cast<quint64>(saved[i].x));

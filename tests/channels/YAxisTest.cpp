@@ -51,7 +51,7 @@ TEST_P(ApplyYRangeTest, AssignsInTheSafeOrder)
     testing_support::FakePrompts prompts;
     const YRangeEdits edits = ApplyYRange(axis, prompts, QString::fromUtf8(c.y), QString::fromUtf8(c.dy), '.');
     EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join('|').toStdString();
-    EXPECT_FALSE(edits.edit1 || edits.edit2);
+    EXPECT_FALSE(edits.dYText || edits.yText);
     EXPECT_EQ(axis.Minimum(), c.min);
     EXPECT_EQ(axis.Maximum(), c.max);
     EXPECT_EQ(axis.log, c.assignments);
@@ -73,9 +73,9 @@ TEST(ApplyYRange, BadCentreWritesBackTheCurrentCentreAndLeavesTheAxis)
     testing_support::FakePrompts prompts;
     const YRangeEdits edits = ApplyYRange(axis, prompts, QStringLiteral("1,5"), QStringLiteral("bad"), ',');
     EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error: Ошибка ввода Y")});
-    ASSERT_TRUE(edits.edit2);
-    EXPECT_EQ(*edits.edit2, QStringLiteral("100,00"));
-    EXPECT_FALSE(edits.edit1);
+    ASSERT_TRUE(edits.yText);
+    EXPECT_EQ(*edits.yText, QStringLiteral("100,00"));
+    EXPECT_FALSE(edits.dYText);
     EXPECT_TRUE(axis.log.isEmpty());
 }
 
@@ -85,8 +85,8 @@ TEST(ApplyYRange, BadHalfRangeWritesBackTheCurrentHalfRange)
     testing_support::FakePrompts prompts;
     const YRangeEdits edits = ApplyYRange(axis, prompts, QStringLiteral("0"), QStringLiteral("12 "), '.');
     EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error: Ошибка ввода dY")});
-    ASSERT_TRUE(edits.edit1);
-    EXPECT_EQ(*edits.edit1, QStringLiteral("4000.00"));
+    ASSERT_TRUE(edits.dYText);
+    EXPECT_EQ(*edits.dYText, QStringLiteral("4000.00"));
     EXPECT_TRUE(axis.log.isEmpty());
 }
 
@@ -96,7 +96,7 @@ TEST(ApplyYRange, NegativeHalfRangeIsRefusedBeforeAnyBoundMoves)
     testing_support::FakePrompts prompts;
     const YRangeEdits edits = ApplyYRange(axis, prompts, QStringLiteral("10000"), QStringLiteral("-10"), '.');
     EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error: ") + NegativeHalfRangeText()});
-    EXPECT_FALSE(edits.edit1 || edits.edit2);
+    EXPECT_FALSE(edits.dYText || edits.yText);
     EXPECT_TRUE(axis.log.isEmpty());
 }
 

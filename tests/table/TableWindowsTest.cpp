@@ -2,8 +2,8 @@
 #include "common/Errors.h"
 #include "table/MeasurementTable.h"
 #include "table/TableReports.h"
-#include "table/Tablion.h"
-#include "table/ion_10.h"
+#include "table/TableWindow.h"
+#include "table/ReportWindow.h"
 
 #include <QAbstractItemModel>
 #include <QClipboard>
@@ -32,7 +32,7 @@ using testing_support::FakePrompts;
 
 class TableWindows : public testing::Test {
 protected:
-    void SetUp() override { form.show(); }
+    void SetUp() override { tableWindow.show(); }
 
     template <typename T>
     T* Find(QWidget& window, const char* name)
@@ -49,16 +49,16 @@ protected:
     QString ReportText() { return Find<QTextEdit>(report, "RichEdit1")->toPlainText(); }
     void CloseRow(const QString& reading)
     {
-        Click(form, "BitBtn1");
+        Click(tableWindow, "BitBtn1");
         table.SetCell(2, table.FilledRows() + 1, reading);
-        Click(form, "BitBtn2");
+        Click(tableWindow, "BitBtn2");
     }
 
     FakePrompts prompts;
     ManualClock clock;
     MeasurementTable table{prompts};
-    TForm2 report;
-    TForm3 form{table, report, prompts, clock};
+    ReportWindow report;
+    TableWindow tableWindow{table, report, prompts, clock};
 };
 
 struct ButtonLook {
@@ -67,26 +67,26 @@ struct ButtonLook {
     QRect geometry;
 };
 
-TEST_F(TableWindows, LookAsDesigned)
+TEST_F(TableWindows, HaveTheirTitlesSizesFontButtonsAndGrid)
 {
     report.show();
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Таблица"));
-    EXPECT_EQ(form.frameGeometry().size(), QSize(621, 301));
-    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(form.font().family(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(form.font().pixelSize(), 11);
+    EXPECT_EQ(tableWindow.windowTitle(), QStringLiteral("Таблица"));
+    EXPECT_EQ(tableWindow.frameGeometry().size(), QSize(621, 301));
+    EXPECT_TRUE(tableWindow.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(tableWindow.font().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(tableWindow.font().pixelSize(), 11);
     EXPECT_EQ(report.windowTitle(), QStringLiteral("Отчет N2"));
     EXPECT_EQ(report.frameGeometry().size(), QSize(544, 375));
     EXPECT_EQ(report.frameGeometry().topLeft(), QPoint(201, 178));
 
-    const ButtonLook formButtons[] = {
+    const ButtonLook tableButtons[] = {
         {"BitBtn1", "Старт", QRect(2, 2, 41, 25)},
         {"BitBtn2", "Стоп", QRect(42, 2, 41, 25)},
         {"BitBtn4", "Отчет 1", QRect(82, 2, 55, 25)},
         {"BitBtn3", "Отчет 2 ", QRect(136, 2, 49, 25)},
     };
-    for (const ButtonLook& b : formButtons) {
-        auto* button = Find<QPushButton>(form, b.name);
+    for (const ButtonLook& b : tableButtons) {
+        auto* button = Find<QPushButton>(tableWindow, b.name);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), QString::fromUtf8(b.caption)) << b.name;
         EXPECT_EQ(button->geometry(), b.geometry) << b.name;
@@ -106,9 +106,9 @@ TEST_F(TableWindows, LookAsDesigned)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->geometry(), QRect(0, 29, report.width(), report.height() - 29));
 
-    auto* grid = Find<QTableView>(form, "StringGrid1");
+    auto* grid = Find<QTableView>(tableWindow, "StringGrid1");
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->geometry(), QRect(0, 30, form.width(), form.height() - 30));
+    EXPECT_EQ(grid->geometry(), QRect(0, 30, tableWindow.width(), tableWindow.height() - 30));
     EXPECT_EQ(grid->verticalHeader()->width(), 40);
     EXPECT_EQ(grid->horizontalHeader()->height(), 20);
     EXPECT_EQ(grid->columnWidth(0), 70);
@@ -134,13 +134,13 @@ TEST_F(TableWindows, ButtonsFollowTheClicks)
         {"BitBtn2", true, false, true},
         {"BitBtn1", false, true, false},
     };
-    auto* start = Find<QPushButton>(form, "BitBtn1");
-    auto* stop = Find<QPushButton>(form, "BitBtn2");
-    auto* report1 = Find<QPushButton>(form, "BitBtn4");
-    auto* report2 = Find<QPushButton>(form, "BitBtn3");
+    auto* start = Find<QPushButton>(tableWindow, "BitBtn1");
+    auto* stop = Find<QPushButton>(tableWindow, "BitBtn2");
+    auto* report1 = Find<QPushButton>(tableWindow, "BitBtn4");
+    auto* report2 = Find<QPushButton>(tableWindow, "BitBtn3");
     for (const Step& s : steps) {
         if (s.click)
-            Click(form, s.click);
+            Click(tableWindow, s.click);
         const std::string where = s.click ? s.click : "creation";
         EXPECT_EQ(start->isEnabled(), s.start) << where;
         EXPECT_EQ(stop->isEnabled(), s.stop) << where;
@@ -153,9 +153,9 @@ TEST_F(TableWindows, ButtonsFollowTheClicks)
 
 TEST_F(TableWindows, GridFollowsTheTable)
 {
-    QAbstractItemModel* model = Find<QTableView>(form, "StringGrid1")->model();
+    QAbstractItemModel* model = Find<QTableView>(tableWindow, "StringGrid1")->model();
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Время"));
-    Click(form, "BitBtn1");
+    Click(tableWindow, "BitBtn1");
     EXPECT_EQ(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
     table.SetCell(3, 0, QStringLiteral("pNa"));
     table.SetCell(3, 1, QStringLiteral(" 1.000 pX"));
@@ -169,32 +169,32 @@ TEST_F(TableWindows, GridFollowsTheTable)
 
 TEST_F(TableWindows, ClosingHidesTheWindowAndTheCaptureGoesOn)
 {
-    Click(form, "BitBtn1");
-    EXPECT_TRUE(form.close());
-    EXPECT_FALSE(form.isVisible());
+    Click(tableWindow, "BitBtn1");
+    EXPECT_TRUE(tableWindow.close());
+    EXPECT_FALSE(tableWindow.isVisible());
     EXPECT_TRUE(table.RowCapture());
     table.SetCell(2, 1, QStringLiteral(" 5.000 pX"));
-    form.show();
-    Click(form, "BitBtn2");
+    tableWindow.show();
+    Click(tableWindow, "BitBtn2");
     EXPECT_EQ(table.FilledRows(), 1);
     EXPECT_EQ(table.Cell(2, 1), QStringLiteral(" 5.000 pX"));
 }
 
 TEST_F(TableWindows, ShowAtPlacesTheWindowAnewEveryTime)
 {
-    form.close();
-    form.ShowAt(QPoint(118, 92));
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(118, 92));
-    form.move(400, 300);
-    form.ShowAt(QPoint(118, 92));
-    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(118, 92));
+    tableWindow.close();
+    tableWindow.ShowAt(QPoint(118, 92));
+    EXPECT_TRUE(tableWindow.isVisible());
+    EXPECT_EQ(tableWindow.frameGeometry().topLeft(), QPoint(118, 92));
+    tableWindow.move(400, 300);
+    tableWindow.ShowAt(QPoint(118, 92));
+    EXPECT_EQ(tableWindow.frameGeometry().topLeft(), QPoint(118, 92));
 }
 
 TEST_F(TableWindows, Report1AsksForATextFileAndCancelEndsQuietly)
 {
     CloseRow(QStringLiteral("a"));
-    Click(form, "BitBtn4");
+    Click(tableWindow, "BitBtn4");
     ASSERT_EQ(prompts.requests.size(), 1u);
     const FileDialogRequest& r = prompts.requests[0];
     EXPECT_EQ(r.title, QStringLiteral("Вывод отчета"));
@@ -217,12 +217,12 @@ TEST_F(TableWindows, Report1ReplacesAnExistingFileWithTheReportOfNow)
     clock.SetWallClockBase(QDateTime(QDate(2001, 3, 4), QTime(5, 6, 7)));
     clock.AdvanceMs(60'000);
     prompts.fileAnswers = {path, path};
-    Click(form, "BitBtn4");
+    Click(tableWindow, "BitBtn4");
     const QByteArray expected = Report1Bytes(table, QDateTime(QDate(2001, 3, 4), QTime(5, 7, 7)), QLocale::system());
     EXPECT_EQ(ReadAll(path), expected);
     EXPECT_TRUE(expected.contains("05:07:07"));
     // The dialog opens on the report written last.
-    Click(form, "BitBtn4");
+    Click(tableWindow, "BitBtn4");
     ASSERT_EQ(prompts.requests.size(), 2u);
     EXPECT_EQ(prompts.requests[1].initialPath, path);
 }
@@ -233,7 +233,7 @@ TEST_F(TableWindows, Report1FailureThrowsTheSystemsText)
     const QString path = dir.filePath(QStringLiteral("missing/r.txt"));
     prompts.fileAnswers = {path};
     try {
-        form.BitBtn4Click();
+        tableWindow.WriteReport1();
         ADD_FAILURE() << "no error";
     } catch (const IoError& e) {
         EXPECT_TRUE(e.Text().contains(QStringLiteral("r.txt"))) << e.Text().toStdString();
@@ -243,16 +243,16 @@ TEST_F(TableWindows, Report1FailureThrowsTheSystemsText)
 
 TEST_F(TableWindows, Report2FillsTheReportWindowOnceWhereItWasLast)
 {
-    Click(form, "BitBtn3");
+    Click(tableWindow, "BitBtn3");
     EXPECT_TRUE(report.isVisible());
     EXPECT_EQ(ReportText(), QString());
     EXPECT_EQ(report.frameGeometry().topLeft(), QPoint(201, 178));
 
     CloseRow(QStringLiteral("a"));
     CloseRow(QStringLiteral("b"));
-    Click(form, "BitBtn1");  // an open row is not listed
-    Click(form, "BitBtn3");
-    Click(form, "BitBtn3");
+    Click(tableWindow, "BitBtn1");  // an open row is not listed
+    Click(tableWindow, "BitBtn3");
+    Click(tableWindow, "BitBtn3");
     const QStringList lines = Report2Lines(table);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(ReportText(), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
@@ -260,7 +260,7 @@ TEST_F(TableWindows, Report2FillsTheReportWindowOnceWhereItWasLast)
     report.move(300, 250);
     report.close();
     EXPECT_FALSE(report.isVisible());
-    Click(form, "BitBtn3");
+    Click(tableWindow, "BitBtn3");
     EXPECT_TRUE(report.isVisible());
     EXPECT_EQ(report.frameGeometry().topLeft(), QPoint(300, 250));
 }
@@ -269,7 +269,7 @@ TEST_F(TableWindows, CopyPutsTheWholeTextOnTheClipboardAndLeavesItSelected)
 {
     CloseRow(QStringLiteral(" 1.000 pX"));
     CloseRow(QStringLiteral(" 2.000 pX"));
-    Click(form, "BitBtn3");
+    Click(tableWindow, "BitBtn3");
     QGuiApplication::clipboard()->clear();
     Click(report, "Button1");
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
@@ -285,7 +285,7 @@ TEST_F(TableWindows, CopyPutsTheWholeTextOnTheClipboardAndLeavesItSelected)
 TEST_F(TableWindows, FontDialogSetsTheWholeTextAndCancelChangesNothing)
 {
     CloseRow(QStringLiteral(" 1.000 pX"));
-    Click(form, "BitBtn3");
+    Click(tableWindow, "BitBtn3");
     QFont chosen(QStringLiteral("Courier New"));
     chosen.setPointSize(14);
     chosen.setBold(true);
@@ -321,7 +321,7 @@ TEST_F(TableWindows, FontDialogSetsTheWholeTextAndCancelChangesNothing)
 TEST_F(TableWindows, PrintWritesTheReportToTheChosenPrinter)
 {
     CloseRow(QStringLiteral(" 1.000 pX"));
-    Click(form, "BitBtn3");
+    Click(tableWindow, "BitBtn3");
     QTemporaryDir dir;
     QString output = dir.filePath(QStringLiteral("report.pdf"));
     bool accept = false;
@@ -339,7 +339,7 @@ TEST_F(TableWindows, PrintWritesTheReportToTheChosenPrinter)
     EXPECT_TRUE(ReadAll(output).startsWith("%PDF"));
 
     output = dir.filePath(QStringLiteral("missing/report.pdf"));
-    EXPECT_THROW(report.Button2Click(), CommandError);
+    EXPECT_THROW(report.PrintReport(), CommandError);
 }
 
 }  // namespace

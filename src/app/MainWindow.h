@@ -37,14 +37,14 @@ class SerialLink;
 }
 namespace rm9::table {
 class MeasurementTable;
-class TForm3;
+class TableWindow;
 }
 namespace rm9::sensorarray {
 class IonStore;
-class TForm4;
+class SensorArrayWindow;
 }
 namespace rm9::about {
-class TAboutBox;
+class AboutBox;
 }
 
 namespace rm9::app {
@@ -66,16 +66,17 @@ struct MainWindowServices {
     bool showSensorArrayButton = false;
 };
 
-// `Form1`, the main window: control panel, channel panel, chart and status bar.
-class TForm1 : public QWidget, private StatusPanels, private acquisition::ReadingDisplay,
+// The main window: control panel, channel panel, chart and status bar.
+class MainWindow : public QWidget, private StatusPanels, private acquisition::ReadingDisplay,
                private acquisition::RunView {
     Q_OBJECT
 public:
-    explicit TForm1(MainWindowServices services, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The windows made after this one, which its buttons open.
-    void SetWindows(about::TAboutBox* aboutBox, table::TForm3* form3, sensorarray::TForm4* form4);
+    void SetWindows(about::AboutBox* aboutBox, table::TableWindow* tableWindow,
+                    sensorarray::SensorArrayWindow* sensorArrayWindow);
 
     QString WorkDir() const { return workDir_; }
     channels::ChannelPanel& Channels();
@@ -91,26 +92,28 @@ public:
     void FlushDisplay();
 
 public Q_SLOTS:
-    void FormCreate();
-    void BitBtn7Click();      // Вкл / Откл
-    void ComboBox2Change();   // speed
-    void BitBtn1Click();      // Табл
-    void Button1Click();      // Гексатон
-    void Button2Click();      // Чтение
-    void Button3Click();      // Запись
-    void Button4Click();      // Печать
-    void Button5Click();      // Экспорт
-    void Button6Click();      // Фильтр
-    void Button7Click();      // ?
-    void Button8Click();      // Старт / Стоп
-    void Button9Click();      // Файл
-    void Button18Click();     // Очистка
-    void Edit1KeyPress();     // Enter in Y or dY
-    void Timer1Timer();
+    // The start-up steps: work folder, state file, position, decoder, port and
+    // speed lists, series, Y range, hints, interval gate, title.
+    void RunStartUpSteps();
+    void ToggleConnection();        // "Вкл" / "Откл"
+    void ChangeSpeed();             // a speed chosen or typed in the speed list
+    void OpenTableWindow();         // "Табл"
+    void OpenSensorArrayWindow();   // "Гексатон"
+    void LoadGraphFile();           // "Чтение"
+    void SaveGraphFiles();          // "Запись"
+    void PrintChart();              // "Печать"
+    void ExportChart();             // "Экспорт"
+    void SmoothMarkedChannels();    // "Фильтр"
+    void ShowAboutBox();            // "?"
+    void StartStopRun();            // "Старт" / "Стоп"
+    void ChooseAutoSaveFile();      // "Файл"
+    void ClearGraphs();             // "Очистка"
+    void OnYRangeEntered();         // Enter in Y or dY
+    void OnIntervalTimeout();
     void ApplyYRange();
     void ShowHint(const QString& hint);
-    // The port's receive event: the decoder, and through it the dispatch.
-    void CommPortDriver1ReceiveData(QByteArrayView bytes);
+    // The port's bytes: the decoder, and through it the dispatch.
+    void ReceiveBytes(QByteArrayView bytes);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -122,13 +125,13 @@ private:
     void BuildControlPanel(QWidget* panel);
     QWidget* BuildChannelPanel();
     QWidget* BuildStatusBar();
-    void CheckBoxClick(int channel);
+    void OnChannelBoxToggled(int channel);
     QPoint BesideTopLeft() const;
 
     // StatusPanels, ReadingDisplay, RunView
     void SetPanelText(int panel, const QString& text) override;
     void ShowReading(const QString& readingText) override;
-    void SetButton8Caption(const QString& text) override;
+    void SetStartStopCaption(const QString& text) override;
     void SetWindowCaption(const QString& text) override;
     void SetApplicationTitle(const QString& text) override;
     void SetAutoSaveText(const QString& text) override;
@@ -138,7 +141,7 @@ private:
     QChar separator_;
 
     acquisition::AcquisitionState state_;
-    std::unique_ptr<acquisition::QtIntervalTimer> timer1_;
+    std::unique_ptr<acquisition::QtIntervalTimer> intervalTimer_;
     std::unique_ptr<ChannelWidgets> channels_;
     std::unique_ptr<files::GraphFiles> graphFiles_;
     std::unique_ptr<acquisition::RecordingRun> run_;
@@ -148,22 +151,22 @@ private:
     std::unique_ptr<HintTracker> hints_;
     std::unique_ptr<DeferredTexts> texts_;
 
-    about::TAboutBox* aboutBox_ = nullptr;
-    table::TForm3* form3_ = nullptr;
-    sensorarray::TForm4* form4_ = nullptr;
+    about::AboutBox* aboutBox_ = nullptr;
+    table::TableWindow* tableWindow_ = nullptr;
+    sensorarray::SensorArrayWindow* sensorArrayWindow_ = nullptr;
 
     channels::ChartView* chart_ = nullptr;
-    QComboBox* comboBox1_ = nullptr;
-    QComboBox* comboBox2_ = nullptr;
-    QPushButton* bitBtn7_ = nullptr;
-    QPushButton* button8_ = nullptr;
-    QLineEdit* edit1_ = nullptr;
-    QLineEdit* edit2_ = nullptr;
-    QLabel* staticText24_ = nullptr;
-    QLabel* staticText6_ = nullptr;
-    QSpinBox* spinEdit1_ = nullptr;
-    QSpinBox* spinEdit2_ = nullptr;
-    QSpinBox* spinEdit3_ = nullptr;
+    QComboBox* portList_ = nullptr;
+    QComboBox* speedList_ = nullptr;
+    QPushButton* connectButton_ = nullptr;
+    QPushButton* startStopButton_ = nullptr;
+    QLineEdit* dYEdit_ = nullptr;
+    QLineEdit* yEdit_ = nullptr;
+    QLabel* bigReadout_ = nullptr;
+    QLabel* autoSaveLabel_ = nullptr;
+    QSpinBox* intervalSpin_ = nullptr;
+    QSpinBox* runLengthSpin_ = nullptr;
+    QSpinBox* filterSpin_ = nullptr;
     std::array<int, 4> panelSlots_{};
     int readoutSlot_ = 0;
     int baudRate_ = 9600;

@@ -1,4 +1,4 @@
-#include "table/Tablion.h"
+#include "table/TableWindow.h"
 
 #include "common/Command.h"
 
@@ -9,7 +9,7 @@
 #include "table/MeasurementTable.h"
 #include "table/TableGridModel.h"
 #include "table/TableReports.h"
-#include "table/ion_10.h"
+#include "table/ReportWindow.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -58,7 +58,8 @@ private:
 
 }  // namespace
 
-TForm3::TForm3(MeasurementTable& table, TForm2& report, Prompts& prompts, const Clock& clock, QWidget* parent)
+TableWindow::TableWindow(MeasurementTable& table, ReportWindow& report, Prompts& prompts, const Clock& clock,
+                         QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
       table_(table),
       report_(report),
@@ -66,43 +67,40 @@ TForm3::TForm3(MeasurementTable& table, TForm2& report, Prompts& prompts, const 
       clock_(clock),
       model_(new TableGridModel(table, this))
 {
-    setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Таблица"));
     setFont(MsSansSerif11());
     setAttribute(Qt::WA_QuitOnClose, false);
 
     auto* bar = new QWidget(this);
     bar->setFixedHeight(30);
-    auto makeButton = [bar](const char* name, const QString& caption, int left, int width) {
+    auto makeButton = [bar](const QString& caption, int left, int width) {
         auto* button = new QPushButton(caption, bar);
-        button->setObjectName(QLatin1String(name));
         button->setGeometry(left, 2, width, 25);
         return button;
     };
-    bitBtn1_ = makeButton("BitBtn1", QStringLiteral("Старт"), 2, 41);
-    bitBtn2_ = makeButton("BitBtn2", QStringLiteral("Стоп"), 42, 41);
-    bitBtn4_ = makeButton("BitBtn4", QStringLiteral("Отчет 1"), 82, 55);
-    bitBtn3_ = makeButton("BitBtn3", QStringLiteral("Отчет 2 "), 136, 49);
+    startButton_ = makeButton(QStringLiteral("Старт"), 2, 41);
+    stopButton_ = makeButton(QStringLiteral("Стоп"), 42, 41);
+    report1Button_ = makeButton(QStringLiteral("Отчет 1"), 82, 55);
+    report2Button_ = makeButton(QStringLiteral("Отчет 2 "), 136, 49);
 
-    stringGrid1_ = new QTableView(this);
-    stringGrid1_->setObjectName(QStringLiteral("StringGrid1"));
-    stringGrid1_->setModel(model_);
-    stringGrid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    stringGrid1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    stringGrid1_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    stringGrid1_->setShowGrid(true);
-    stringGrid1_->setWordWrap(false);
-    for (QHeaderView* header : {stringGrid1_->horizontalHeader(), stringGrid1_->verticalHeader()}) {
+    grid_ = new QTableView(this);
+    grid_->setModel(model_);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid_->setShowGrid(true);
+    grid_->setWordWrap(false);
+    for (QHeaderView* header : {grid_->horizontalHeader(), grid_->verticalHeader()}) {
         header->setSectionsClickable(false);
         header->setHighlightSections(false);
         header->setMinimumSectionSize(1);
         header->setSectionResizeMode(QHeaderView::Fixed);
         header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    stringGrid1_->horizontalHeader()->setDefaultSectionSize(ColumnWidth);
-    stringGrid1_->horizontalHeader()->setFixedHeight(RowHeight);
-    stringGrid1_->verticalHeader()->setDefaultSectionSize(RowHeight);
-    if (auto* corner = stringGrid1_->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+    grid_->horizontalHeader()->setDefaultSectionSize(ColumnWidth);
+    grid_->horizontalHeader()->setFixedHeight(RowHeight);
+    grid_->verticalHeader()->setDefaultSectionSize(RowHeight);
+    if (auto* corner = grid_->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
         corner->installEventFilter(new CornerPainter(*model_, corner));
         connect(model_, &TableGridModel::CornerChanged, corner, qOverload<>(&QWidget::update));
     }
@@ -111,26 +109,34 @@ TForm3::TForm3(MeasurementTable& table, TForm2& report, Prompts& prompts, const 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(stringGrid1_);
+    layout->addWidget(grid_);
 
-    connect(bitBtn1_, &QPushButton::clicked, this, Command(this, &TForm3::BitBtn1Click));
-    connect(bitBtn2_, &QPushButton::clicked, this, Command(this, &TForm3::BitBtn2Click));
-    connect(bitBtn3_, &QPushButton::clicked, this, Command(this, &TForm3::BitBtn3Click));
-    connect(bitBtn4_, &QPushButton::clicked, this, Command(this, &TForm3::BitBtn4Click));
-    connect(&table_, &MeasurementTable::StateChanged, this, &TForm3::ShowButtonStates);
+    // Identifiers for tests and UI automation.
+    setObjectName(QStringLiteral("Form3"));
+    startButton_->setObjectName(QStringLiteral("BitBtn1"));
+    stopButton_->setObjectName(QStringLiteral("BitBtn2"));
+    report1Button_->setObjectName(QStringLiteral("BitBtn4"));
+    report2Button_->setObjectName(QStringLiteral("BitBtn3"));
+    grid_->setObjectName(QStringLiteral("StringGrid1"));
+
+    connect(startButton_, &QPushButton::clicked, this, Command(this, &TableWindow::StartRowCapture));
+    connect(stopButton_, &QPushButton::clicked, this, Command(this, &TableWindow::StopRowCapture));
+    connect(report2Button_, &QPushButton::clicked, this, Command(this, &TableWindow::OpenReport2));
+    connect(report1Button_, &QPushButton::clicked, this, Command(this, &TableWindow::WriteReport1));
+    connect(&table_, &MeasurementTable::StateChanged, this, &TableWindow::ShowButtonStates);
 
     resize(OuterSize);
-    FormCreate();
+    SetUpGridAndButtons();
 }
 
-void TForm3::FormCreate()
+void TableWindow::SetUpGridAndButtons()
 {
     // Column 0 is the vertical header, which has no sections of its own width.
-    stringGrid1_->verticalHeader()->setFixedWidth(FixedColumnWidth);
+    grid_->verticalHeader()->setFixedWidth(FixedColumnWidth);
     ShowButtonStates();
 }
 
-void TForm3::ShowAt(const QPoint& frameTopLeft)
+void TableWindow::ShowAt(const QPoint& frameTopLeft)
 {
     // A top-level widget's pos() is its frame's top-left corner.
     move(frameTopLeft);
@@ -139,22 +145,22 @@ void TForm3::ShowAt(const QPoint& frameTopLeft)
     activateWindow();
 }
 
-void TForm3::BitBtn1Click()
+void TableWindow::StartRowCapture()
 {
     table_.Start();
 }
 
-void TForm3::BitBtn2Click()
+void TableWindow::StopRowCapture()
 {
     table_.Stop();
 }
 
-void TForm3::BitBtn3Click()
+void TableWindow::OpenReport2()
 {
     report_.ShowReport(Report2Lines(table_));
 }
 
-void TForm3::BitBtn4Click()
+void TableWindow::WriteReport1()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Вывод отчета");
@@ -170,7 +176,7 @@ void TForm3::BitBtn4Click()
     WriteWholeFileOrThrow(path, Report1Bytes(table_, clock_.Now(), QLocale::system()));
 }
 
-void TForm3::showEvent(QShowEvent* event)
+void TableWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!shownBefore_) {
@@ -179,12 +185,12 @@ void TForm3::showEvent(QShowEvent* event)
     }
 }
 
-void TForm3::ShowButtonStates()
+void TableWindow::ShowButtonStates()
 {
-    bitBtn1_->setEnabled(table_.StartEnabled());
-    bitBtn2_->setEnabled(table_.StopEnabled());
-    bitBtn4_->setEnabled(table_.Report1Enabled());
-    bitBtn3_->setEnabled(table_.Report2Enabled());
+    startButton_->setEnabled(table_.StartEnabled());
+    stopButton_->setEnabled(table_.StopEnabled());
+    report1Button_->setEnabled(table_.Report1Enabled());
+    report2Button_->setEnabled(table_.Report2Enabled());
 }
 
 }  // namespace rm9::table

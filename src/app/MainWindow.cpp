@@ -1,6 +1,6 @@
-#include "app/ion_c01.h"
+#include "app/MainWindow.h"
 
-#include "about/n_va02.h"
+#include "about/AboutBox.h"
 #include "app/HintTracker.h"
 #include "app/QtPrompts.h"
 #include "channels/ChartExportDialog.h"
@@ -14,9 +14,9 @@
 #include "link/FrameDecoder.h"
 #include "link/SerialLink.h"
 #include "sensorarray/IonStore.h"
-#include "sensorarray/ion_c03.h"
+#include "sensorarray/SensorArrayWindow.h"
 #include "table/MeasurementTable.h"
-#include "table/Tablion.h"
+#include "table/TableWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -48,7 +48,7 @@ int SpinValue(const QSpinBox& spin)
 // the caption) are kept here and put on the screen once per turn of the event
 // loop, however many measurements a delivery holds: setting a label's text
 // costs far more than decoding the frame. Reads see the latest text at once.
-class TForm1::DeferredTexts final {
+class MainWindow::DeferredTexts final {
 public:
     explicit DeferredTexts(std::function<void(const QString&)> setCaption)
         : setCaption_(std::move(setCaption))
@@ -113,7 +113,7 @@ private:
 
 // The eight channel rows: box, number label, swatch and readout, and the
 // chart's series.
-class TForm1::ChannelWidgets final : public channels::ChannelPanel {
+class MainWindow::ChannelWidgets final : public channels::ChannelPanel {
 public:
     struct Row {
         QCheckBox* box = nullptr;
@@ -181,7 +181,7 @@ QSpinBox* Spin(QWidget* parent, const char* name, int row, int left, int width, 
 
 }  // namespace
 
-TForm1::TForm1(MainWindowServices services, QWidget* parent)
+MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)), separator_(SystemDecimalSeparator())
 {
     setObjectName(QStringLiteral("Form1"));
@@ -211,7 +211,7 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     layout->addWidget(BuildStatusBar());
     BuildControlPanel(controlPanel);
 
-    timer1_ = std::make_unique<acquisition::QtIntervalTimer>([this] { Timer1Timer(); });
+    intervalTimer_ = std::make_unique<acquisition::QtIntervalTimer>([this] { OnIntervalTimeout(); });
     graphFiles_ = std::make_unique<files::GraphFiles>(*channels_, services_.prompts, separator_);
     // The window is its own status bar, reading display and run view.
     StatusPanels& status = *this;
@@ -221,7 +221,7 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
         state_, *channels_, services_.table, runView, services_.clock,
         [this](int k) { graphFiles_->WriteChannel(k); }, separator_);
     dispatcher_ = std::make_unique<acquisition::Dispatcher>(
-        state_, display, *channels_, services_.table, *timer1_, services_.clock,
+        state_, display, *channels_, services_.table, *intervalTimer_, services_.clock,
         acquisition::Dispatcher::Hooks{
             [this](quint8 c, double v) { services_.ionStore.StoreMeasurement(c, v); },
             [this](double e) { run_->CountdownStep(e); }},
@@ -229,111 +229,111 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     decoder_ = std::make_unique<link::FrameDecoder>(
         status, services_.prompts, [this](const Measurement& m) { dispatcher_->Dispatch(m); });
     link_ = std::make_unique<link::SerialLink>(
-        services_.port, [this](QByteArrayView bytes) { CommPortDriver1ReceiveData(bytes); });
+        services_.port, [this](QByteArrayView bytes) { ReceiveBytes(bytes); });
     state_.TimeOriginMs = services_.clock.MonotonicMs();
 
-    FormCreate();
+    RunStartUpSteps();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::BuildControlPanel(QWidget* p)
+void MainWindow::BuildControlPanel(QWidget* p)
 {
-    comboBox1_ = Place<QComboBox>(p, "ComboBox1", 1, 4, 63, 21);
-    comboBox1_->setEditable(true);
-    comboBox1_->addItems(link::PortItems());
-    comboBox1_->setEditText(QStringLiteral("Порт"));
-    SetHint(comboBox1_, QStringLiteral("Выбор номера COM порта"));
+    portList_ = Place<QComboBox>(p, "ComboBox1", 1, 4, 63, 21);
+    portList_->setEditable(true);
+    portList_->addItems(link::PortItems());
+    portList_->setEditText(QStringLiteral("Порт"));
+    SetHint(portList_, QStringLiteral("Выбор номера COM порта"));
 
-    bitBtn7_ = Button(p, "BitBtn7", 1, 71, 35, QStringLiteral("Вкл"));
-    SetHint(bitBtn7_, QStringLiteral("Включение/Отключение COM порта"));
-    auto* bitBtn1 = Button(p, "BitBtn1", 1, 109, 50, QStringLiteral("Табл"));
-    SetHint(bitBtn1, QStringLiteral("Вызов таблицы"));
-    auto* button2 = Button(p, "Button2", 1, 162, 52, QStringLiteral("Чтение"));
-    SetHint(button2, QStringLiteral("Чтение графика из файла"));
-    auto* button3 = Button(p, "Button3", 1, 217, 51, QStringLiteral("Запись"));
-    SetHint(button3, QStringLiteral("Запись графика в файл во внутреннем и текстовом форматах"));
-    auto* button6 = Button(p, "Button6", 1, 271, 54, QStringLiteral("Фильтр"));
-    SetHint(button6, QStringLiteral("Фильтрация помеченных графиков"));
+    connectButton_ = Button(p, "BitBtn7", 1, 71, 35, QStringLiteral("Вкл"));
+    SetHint(connectButton_, QStringLiteral("Включение/Отключение COM порта"));
+    auto* tableButton = Button(p, "BitBtn1", 1, 109, 50, QStringLiteral("Табл"));
+    SetHint(tableButton, QStringLiteral("Вызов таблицы"));
+    auto* loadButton = Button(p, "Button2", 1, 162, 52, QStringLiteral("Чтение"));
+    SetHint(loadButton, QStringLiteral("Чтение графика из файла"));
+    auto* saveButton = Button(p, "Button3", 1, 217, 51, QStringLiteral("Запись"));
+    SetHint(saveButton, QStringLiteral("Запись графика в файл во внутреннем и текстовом форматах"));
+    auto* filterButton = Button(p, "Button6", 1, 271, 54, QStringLiteral("Фильтр"));
+    SetHint(filterButton, QStringLiteral("Фильтрация помеченных графиков"));
     Label(p, "StaticText1", 1, 328, 16, 21, QStringLiteral("Y "));
-    edit2_ = Place<QLineEdit>(p, "Edit2", 1, 345, 50, 21);
-    edit2_->setText(QStringLiteral("0"));
-    SetHint(edit2_, QStringLiteral("Значение оси Y для середины графика"));
+    yEdit_ = Place<QLineEdit>(p, "Edit2", 1, 345, 50, 21);
+    yEdit_->setText(QStringLiteral("0"));
+    SetHint(yEdit_, QStringLiteral("Значение оси Y для середины графика"));
 
-    staticText24_ = Place<QLabel>(p, "StaticText24", 1, 398, 179, 42);
-    staticText24_->setText(QStringLiteral("123456"));
-    staticText24_->setFrameShape(QFrame::Panel);
-    staticText24_->setFrameShadow(QFrame::Sunken);
-    staticText24_->setMargin(0);
-    staticText24_->setIndent(0);
-    staticText24_->setAutoFillBackground(true);
-    QPalette readoutPalette = staticText24_->palette();
+    bigReadout_ = Place<QLabel>(p, "StaticText24", 1, 398, 179, 42);
+    bigReadout_->setText(QStringLiteral("123456"));
+    bigReadout_->setFrameShape(QFrame::Panel);
+    bigReadout_->setFrameShadow(QFrame::Sunken);
+    bigReadout_->setMargin(0);
+    bigReadout_->setIndent(0);
+    bigReadout_->setAutoFillBackground(true);
+    QPalette readoutPalette = bigReadout_->palette();
     readoutPalette.setColor(QPalette::Window, Qt::black);
     readoutPalette.setColor(QPalette::WindowText, QColor(0, 255, 0));
-    staticText24_->setPalette(readoutPalette);
+    bigReadout_->setPalette(readoutPalette);
     QFont readoutFont(QStringLiteral("Courier New"));
     readoutFont.setPixelSize(24);
     readoutFont.setBold(true);
-    staticText24_->setFont(readoutFont);
-    readoutSlot_ = texts_->Add(staticText24_);
+    bigReadout_->setFont(readoutFont);
+    readoutSlot_ = texts_->Add(bigReadout_);
 
-    comboBox2_ = Place<QComboBox>(p, "ComboBox2", 2, 4, 63, 21);
-    comboBox2_->setEditable(true);
-    comboBox2_->addItems(link::SpeedItems());
-    SetHint(comboBox2_, QStringLiteral("Выбор скорости передачи"));
-    auto* button7 = Button(p, "Button7", 2, 71, 35, QStringLiteral("?"));
-    auto* button18 = Button(p, "Button18", 2, 109, 50, QStringLiteral("Очистка"));
-    SetHint(button18, QStringLiteral("Очистка графика "));
-    auto* button5 = Button(p, "Button5", 2, 162, 51, QStringLiteral("Экспорт"));
-    SetHint(button5, QStringLiteral("Вывод изображения графика в файл"));
-    auto* button4 = Button(p, "Button4", 2, 216, 52, QStringLiteral("Печать"));
-    SetHint(button4, QStringLiteral("Печать графика на принтере"));
-    spinEdit3_ = Spin(p, "SpinEdit3", 2, 271, 54, 100, 1);
-    SetHint(spinEdit3_, QStringLiteral("Коэффициент фильтрации"));
+    speedList_ = Place<QComboBox>(p, "ComboBox2", 2, 4, 63, 21);
+    speedList_->setEditable(true);
+    speedList_->addItems(link::SpeedItems());
+    SetHint(speedList_, QStringLiteral("Выбор скорости передачи"));
+    auto* aboutButton = Button(p, "Button7", 2, 71, 35, QStringLiteral("?"));
+    auto* clearButton = Button(p, "Button18", 2, 109, 50, QStringLiteral("Очистка"));
+    SetHint(clearButton, QStringLiteral("Очистка графика "));
+    auto* exportButton = Button(p, "Button5", 2, 162, 51, QStringLiteral("Экспорт"));
+    SetHint(exportButton, QStringLiteral("Вывод изображения графика в файл"));
+    auto* printButton = Button(p, "Button4", 2, 216, 52, QStringLiteral("Печать"));
+    SetHint(printButton, QStringLiteral("Печать графика на принтере"));
+    filterSpin_ = Spin(p, "SpinEdit3", 2, 271, 54, 100, 1);
+    SetHint(filterSpin_, QStringLiteral("Коэффициент фильтрации"));
     Label(p, "StaticText3", 2, 328, 16, 21, QStringLiteral("dY"));
-    edit1_ = Place<QLineEdit>(p, "Edit1", 2, 345, 50, 21);
-    edit1_->setText(QStringLiteral("4000"));
-    SetHint(edit1_, QStringLiteral("MAX=Y+dY  MIN=Y-dY"));
+    dYEdit_ = Place<QLineEdit>(p, "Edit1", 2, 345, 50, 21);
+    dYEdit_->setText(QStringLiteral("4000"));
+    SetHint(dYEdit_, QStringLiteral("MAX=Y+dY  MIN=Y-dY"));
 
-    staticText6_ = Place<QLabel>(p, "StaticText6", 3, 4, 64, 19);
-    staticText6_->setFrameShape(QFrame::Panel);
-    staticText6_->setFrameShadow(QFrame::Sunken);
-    auto* button9 = Button(p, "Button9", 3, 71, 35, QStringLiteral("Файл"));
-    button8_ = Button(p, "Button8", 3, 109, 38, QStringLiteral("Старт"));
-    auto* st21 = Label(p, "StaticText21", 3, 150, 50, 26, QStringLiteral("Время изм сек"));
-    st21->setWordWrap(true);
-    spinEdit2_ = Spin(p, "SpinEdit2", 3, 203, 72, 1000000, 1000000);
-    auto* st4 = Label(p, "StaticText4", 3, 278, 58, 26, QStringLiteral("Интервал изм. сек"));
-    st4->setWordWrap(true);
-    spinEdit1_ = Spin(p, "SpinEdit1", 3, 338, 60, 10000, 0);
-    SetHint(spinEdit1_, QStringLiteral("Интервал ввода данных сек"));
-    auto* button1 = Place<QPushButton>(p, "Button1", 3, 405, 98, 24);
-    button1->setText(QStringLiteral("Гексатон"));
-    button1->setAutoDefault(false);
-    SetHint(button1, QStringLiteral("Для проекта \"Гексатон\""));
-    button1->setVisible(services_.showSensorArrayButton);
+    autoSaveLabel_ = Place<QLabel>(p, "StaticText6", 3, 4, 64, 19);
+    autoSaveLabel_->setFrameShape(QFrame::Panel);
+    autoSaveLabel_->setFrameShadow(QFrame::Sunken);
+    auto* fileButton = Button(p, "Button9", 3, 71, 35, QStringLiteral("Файл"));
+    startStopButton_ = Button(p, "Button8", 3, 109, 38, QStringLiteral("Старт"));
+    auto* runLengthLabel = Label(p, "StaticText21", 3, 150, 50, 26, QStringLiteral("Время изм сек"));
+    runLengthLabel->setWordWrap(true);
+    runLengthSpin_ = Spin(p, "SpinEdit2", 3, 203, 72, 1000000, 1000000);
+    auto* intervalLabel = Label(p, "StaticText4", 3, 278, 58, 26, QStringLiteral("Интервал изм. сек"));
+    intervalLabel->setWordWrap(true);
+    intervalSpin_ = Spin(p, "SpinEdit1", 3, 338, 60, 10000, 0);
+    SetHint(intervalSpin_, QStringLiteral("Интервал ввода данных сек"));
+    auto* sensorArrayButton = Place<QPushButton>(p, "Button1", 3, 405, 98, 24);
+    sensorArrayButton->setText(QStringLiteral("Гексатон"));
+    sensorArrayButton->setAutoDefault(false);
+    SetHint(sensorArrayButton, QStringLiteral("Для проекта \"Гексатон\""));
+    sensorArrayButton->setVisible(services_.showSensorArrayButton);
 
-    connect(bitBtn7_, &QPushButton::clicked, this, Command(this, &TForm1::BitBtn7Click));
-    connect(comboBox2_, &QComboBox::currentTextChanged, this, &TForm1::ComboBox2Change);
-    connect(bitBtn1, &QPushButton::clicked, this, Command(this, &TForm1::BitBtn1Click));
-    connect(button1, &QPushButton::clicked, this, Command(this, &TForm1::Button1Click));
-    connect(button2, &QPushButton::clicked, this, Command(this, &TForm1::Button2Click));
-    connect(button3, &QPushButton::clicked, this, Command(this, &TForm1::Button3Click));
-    connect(button4, &QPushButton::clicked, this, Command(this, &TForm1::Button4Click));
-    connect(button5, &QPushButton::clicked, this, Command(this, &TForm1::Button5Click));
-    connect(button6, &QPushButton::clicked, this, Command(this, &TForm1::Button6Click));
-    connect(button7, &QPushButton::clicked, this, Command(this, &TForm1::Button7Click));
-    connect(button8_, &QPushButton::clicked, this, Command(this, &TForm1::Button8Click));
-    connect(button9, &QPushButton::clicked, this, Command(this, &TForm1::Button9Click));
-    connect(button18, &QPushButton::clicked, this, Command(this, &TForm1::Button18Click));
-    connect(edit1_, &QLineEdit::returnPressed, this, Command(this, &TForm1::Edit1KeyPress));
-    connect(edit2_, &QLineEdit::returnPressed, this, Command(this, &TForm1::Edit1KeyPress));
-    connect(spinEdit1_, &QSpinBox::textChanged, this,
-            [this] { dispatcher_->SetIntervalSeconds(SpinValue(*spinEdit1_)); });
-    connect(spinEdit2_, &QSpinBox::textChanged, this, [this] { run_->SetRunLength(SpinValue(*spinEdit2_)); });
+    connect(connectButton_, &QPushButton::clicked, this, Command(this, &MainWindow::ToggleConnection));
+    connect(speedList_, &QComboBox::currentTextChanged, this, &MainWindow::ChangeSpeed);
+    connect(tableButton, &QPushButton::clicked, this, Command(this, &MainWindow::OpenTableWindow));
+    connect(sensorArrayButton, &QPushButton::clicked, this, Command(this, &MainWindow::OpenSensorArrayWindow));
+    connect(loadButton, &QPushButton::clicked, this, Command(this, &MainWindow::LoadGraphFile));
+    connect(saveButton, &QPushButton::clicked, this, Command(this, &MainWindow::SaveGraphFiles));
+    connect(printButton, &QPushButton::clicked, this, Command(this, &MainWindow::PrintChart));
+    connect(exportButton, &QPushButton::clicked, this, Command(this, &MainWindow::ExportChart));
+    connect(filterButton, &QPushButton::clicked, this, Command(this, &MainWindow::SmoothMarkedChannels));
+    connect(aboutButton, &QPushButton::clicked, this, Command(this, &MainWindow::ShowAboutBox));
+    connect(startStopButton_, &QPushButton::clicked, this, Command(this, &MainWindow::StartStopRun));
+    connect(fileButton, &QPushButton::clicked, this, Command(this, &MainWindow::ChooseAutoSaveFile));
+    connect(clearButton, &QPushButton::clicked, this, Command(this, &MainWindow::ClearGraphs));
+    connect(dYEdit_, &QLineEdit::returnPressed, this, Command(this, &MainWindow::OnYRangeEntered));
+    connect(yEdit_, &QLineEdit::returnPressed, this, Command(this, &MainWindow::OnYRangeEntered));
+    connect(intervalSpin_, &QSpinBox::textChanged, this,
+            [this] { dispatcher_->SetIntervalSeconds(SpinValue(*intervalSpin_)); });
+    connect(runLengthSpin_, &QSpinBox::textChanged, this, [this] { run_->SetRunLength(SpinValue(*runLengthSpin_)); });
 }
 
-QWidget* TForm1::BuildChannelPanel()
+QWidget* MainWindow::BuildChannelPanel()
 {
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel2"));
@@ -375,13 +375,13 @@ QWidget* TForm1::BuildChannelPanel()
         row.readoutSlot = texts_->Add(row.readout);
         column->addLayout(top);
         column->addWidget(row.readout);
-        connect(row.box, &QCheckBox::toggled, this, [this, k] { CheckBoxClick(k); });
+        connect(row.box, &QCheckBox::toggled, this, [this, k] { OnChannelBoxToggled(k); });
     }
     column->addStretch(1);
     return panel;
 }
 
-QWidget* TForm1::BuildStatusBar()
+QWidget* MainWindow::BuildStatusBar()
 {
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -406,7 +406,7 @@ QWidget* TForm1::BuildStatusBar()
     return bar;
 }
 
-void TForm1::FormCreate()
+void MainWindow::RunStartUpSteps()
 {
     workDir_ = QDir(services_.startDirectory).absolutePath();
     if (!workDir_.endsWith(QLatin1Char('/')))
@@ -414,11 +414,11 @@ void TForm1::FormCreate()
     services_.ionStore.LoadIonState(workDir_ + QStringLiteral("ion_c.dsk"));
     move(10, 10);
     decoder_->Reset();
-    comboBox1_->setCurrentIndex(0);
+    portList_->setCurrentIndex(0);
     {
         // Selecting from code does not run the speed list's change handling.
-        const QSignalBlocker block(comboBox2_);
-        comboBox2_->setCurrentIndex(0);
+        const QSignalBlocker block(speedList_);
+        speedList_->setCurrentIndex(0);
     }
     baudRate_ = 9600;
     link_->SetBaudRate(baudRate_);
@@ -431,50 +431,51 @@ void TForm1::FormCreate()
     SetApplicationTitle(QStringLiteral("RM-9"));
 }
 
-void TForm1::SetWindows(about::TAboutBox* aboutBox, table::TForm3* form3, sensorarray::TForm4* form4)
+void MainWindow::SetWindows(about::AboutBox* aboutBox, table::TableWindow* tableWindow,
+                            sensorarray::SensorArrayWindow* sensorArrayWindow)
 {
     aboutBox_ = aboutBox;
-    form3_ = form3;
-    form4_ = form4;
+    tableWindow_ = tableWindow;
+    sensorArrayWindow_ = sensorArrayWindow;
 }
 
-channels::ChannelPanel& TForm1::Channels()
+channels::ChannelPanel& MainWindow::Channels()
 {
     return *channels_;
 }
 
-QString TForm1::StatusPanelText(int panel) const
+QString MainWindow::StatusPanelText(int panel) const
 {
     return texts_->Text(panelSlots_.at(static_cast<size_t>(panel)));
 }
 
-void TForm1::FlushDisplay()
+void MainWindow::FlushDisplay()
 {
     texts_->Flush();
 }
 
-void TForm1::BitBtn7Click()
+void MainWindow::ToggleConnection()
 {
     if (link_->IsOpen()) {
         link_->Close();
-        comboBox1_->setEnabled(true);
-        bitBtn7_->setText(QStringLiteral("Вкл"));
+        portList_->setEnabled(true);
+        connectButton_->setText(QStringLiteral("Вкл"));
         return;
     }
-    const QString device = services_.ports.DeviceFor(comboBox1_->currentText());
+    const QString device = services_.ports.DeviceFor(portList_->currentText());
     if (device.isEmpty() || !link_->Open(device, baudRate_)) {
         services_.prompts.Error(QStringLiteral("Error Connect1 COM:"));
         return;
     }
-    comboBox1_->setEnabled(false);
-    bitBtn7_->setText(QStringLiteral("Откл"));
+    portList_->setEnabled(false);
+    connectButton_->setText(QStringLiteral("Откл"));
     run_->Clear();
 }
 
-void TForm1::ComboBox2Change()
+void MainWindow::ChangeSpeed()
 {
     // A typed text that names no speed leaves the speed as it is.
-    const QString text = comboBox2_->currentText().trimmed();
+    const QString text = speedList_->currentText().trimmed();
     const QStringList items = link::SpeedItems();
     for (int i = 0; i < items.size(); ++i) {
         if (items[i].trimmed() == text) {
@@ -487,65 +488,65 @@ void TForm1::ComboBox2Change()
     }
 }
 
-QPoint TForm1::BesideTopLeft() const
+QPoint MainWindow::BesideTopLeft() const
 {
     // Outer window corners: the table and sensor-array windows open 108 right
     // and 82 down from the main window.
     return frameGeometry().topLeft() + QPoint(108, 82);
 }
 
-void TForm1::BitBtn1Click()
+void MainWindow::OpenTableWindow()
 {
-    if (form3_)
-        form3_->ShowAt(BesideTopLeft());
+    if (tableWindow_)
+        tableWindow_->ShowAt(BesideTopLeft());
 }
 
-void TForm1::Button1Click()
+void MainWindow::OpenSensorArrayWindow()
 {
-    if (form4_)
-        form4_->ShowAt(BesideTopLeft());
+    if (sensorArrayWindow_)
+        sensorArrayWindow_->ShowAt(BesideTopLeft());
 }
 
-void TForm1::Button2Click()
+void MainWindow::LoadGraphFile()
 {
     graphFiles_->LoadCommand();
 }
 
-void TForm1::Button3Click()
+void MainWindow::SaveGraphFiles()
 {
     graphFiles_->SaveCommand();
 }
 
-void TForm1::Button4Click()
+void MainWindow::PrintChart()
 {
     channels::ShowChartPrintPreview(*chart_, this, &services_.prompts);
 }
 
-void TForm1::Button5Click()
+void MainWindow::ExportChart()
 {
     channels::ChartExportDialog dialog(*chart_, services_.prompts, this);
     dialog.exec();
 }
 
-void TForm1::Button6Click()
+void MainWindow::SmoothMarkedChannels()
 {
-    channels::FilterMarkedChannels(*channels_, SpinValue(*spinEdit3_));
+    channels::FilterMarkedChannels(*channels_, SpinValue(*filterSpin_));
 }
 
-void TForm1::Button7Click()
+void MainWindow::ShowAboutBox()
 {
     if (aboutBox_)
         aboutBox_->exec();
 }
 
-void TForm1::Button8Click()
+void MainWindow::StartStopRun()
 {
-    run_->Button8Click();
+    run_->StartStop();
 }
 
-void TForm1::Button9Click()
+void MainWindow::ChooseAutoSaveFile()
 {
-    const QString name = services_.prompts.SaveFileName(graphFiles_->SaveDialog1Request());
+    const QString name = services_.prompts.SaveFileName(graphFiles_->SaveDialogRequest());
     if (name.isEmpty()) {
         run_->SetAutoSaveFile(QString());
         return;
@@ -554,42 +555,42 @@ void TForm1::Button9Click()
     run_->SetAutoSaveFile(QFileInfo(name).fileName());
 }
 
-void TForm1::Button18Click()
+void MainWindow::ClearGraphs()
 {
     run_->Clear();
 }
 
-void TForm1::Edit1KeyPress()
+void MainWindow::OnYRangeEntered()
 {
     ApplyYRange();
 }
 
-void TForm1::ApplyYRange()
+void MainWindow::ApplyYRange()
 {
     const channels::YRangeEdits edits = channels::ApplyYRange(
-        chart_->LeftAxis(), services_.prompts, edit2_->text(), edit1_->text(), separator_);
-    if (edits.edit2)
-        edit2_->setText(*edits.edit2);
-    if (edits.edit1)
-        edit1_->setText(*edits.edit1);
+        chart_->LeftAxis(), services_.prompts, yEdit_->text(), dYEdit_->text(), separator_);
+    if (edits.yText)
+        yEdit_->setText(*edits.yText);
+    if (edits.dYText)
+        dYEdit_->setText(*edits.dYText);
 }
 
-void TForm1::Timer1Timer()
+void MainWindow::OnIntervalTimeout()
 {
-    dispatcher_->Timer1Timer();
+    dispatcher_->OnIntervalTimeout();
 }
 
-void TForm1::CheckBoxClick(int channel)
+void MainWindow::OnChannelBoxToggled(int channel)
 {
     channels::ApplyBoxState(*channels_, channel, channels_->IsMarked(channel));
 }
 
-void TForm1::ShowHint(const QString& hint)
+void MainWindow::ShowHint(const QString& hint)
 {
     texts_->Set(panelSlots_[2], hint);
 }
 
-void TForm1::CommPortDriver1ReceiveData(QByteArrayView bytes)
+void MainWindow::ReceiveBytes(QByteArrayView bytes)
 {
     // An error in the dispatch of one measurement (an automatic save that
     // cannot write) is shown, and the bytes after that frame are still decoded:
@@ -605,42 +606,42 @@ void TForm1::CommPortDriver1ReceiveData(QByteArrayView bytes)
     }
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     services_.ionStore.SaveIonState(workDir_ + QStringLiteral("ion_c.dsk"));
     event->accept();
     QCoreApplication::quit();
 }
 
-void TForm1::SetPanelText(int panel, const QString& text)
+void MainWindow::SetPanelText(int panel, const QString& text)
 {
     texts_->Set(panelSlots_.at(static_cast<size_t>(panel)), text);
 }
 
-void TForm1::ShowReading(const QString& readingText)
+void MainWindow::ShowReading(const QString& readingText)
 {
     texts_->Set(panelSlots_[0], readingText);
     texts_->Set(readoutSlot_, readingText);
 }
 
-void TForm1::SetButton8Caption(const QString& text)
+void MainWindow::SetStartStopCaption(const QString& text)
 {
-    button8_->setText(text);
+    startStopButton_->setText(text);
 }
 
-void TForm1::SetWindowCaption(const QString& text)
+void MainWindow::SetWindowCaption(const QString& text)
 {
     texts_->SetCaption(text);
 }
 
-void TForm1::SetApplicationTitle(const QString& text)
+void MainWindow::SetApplicationTitle(const QString& text)
 {
     app::SetApplicationTitle(text);
 }
 
-void TForm1::SetAutoSaveText(const QString& text)
+void MainWindow::SetAutoSaveText(const QString& text)
 {
-    staticText6_->setText(text);
+    autoSaveLabel_->setText(text);
 }
 
 }  // namespace rm9::app

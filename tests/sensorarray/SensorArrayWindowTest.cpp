@@ -1,7 +1,7 @@
 #include "common/Clock.h"
 #include "common/Errors.h"
 #include "common/LocaleText.h"
-#include "sensorarray/ion_c03.h"
+#include "sensorarray/SensorArrayWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,18 +20,18 @@ namespace {
 
 using testing_support::FakePrompts;
 
-class Form4Test : public testing::Test {
+class SensorArrayWindowTest : public testing::Test {
 protected:
-    Form4Test()
+    SensorArrayWindowTest()
     {
         clock.SetWallClockBase(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)));
         store.Capture = {false, false, true, false};  // the window starts with no capture
-        form = std::make_unique<TForm4>(store, prompts, clock);
-        form->ShowAt(QPoint(150, 120));
+        window = std::make_unique<SensorArrayWindow>(store, prompts, clock);
+        window->ShowAt(QPoint(150, 120));
     }
 
-    QPushButton* Button(const char* name) { return form->findChild<QPushButton*>(QLatin1String(name)); }
-    QTableWidget* Grid() { return form->findChild<QTableWidget*>(QStringLiteral("StringGrid1")); }
+    QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(QLatin1String(name)); }
+    QTableWidget* Grid() { return window->findChild<QTableWidget*>(QStringLiteral("StringGrid1")); }
     QString Cell(int row, int column) { return Grid()->item(row, column)->text(); }
 
     // Types `text` into the cell's editor and presses Enter there.
@@ -52,14 +52,14 @@ protected:
     IonStore store;
     FakePrompts prompts;
     ManualClock clock;
-    std::unique_ptr<TForm4> form;
+    std::unique_ptr<SensorArrayWindow> window;
 };
 
-TEST_F(Form4Test, CaptionsLabelsAndHeaders)
+TEST_F(SensorArrayWindowTest, ShowsItsCaptionsLabelsAndHeaders)
 {
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Гексатон"));
-    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(form->frameGeometry(), QRect(150, 120, 419, 252));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Гексатон"));
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window->frameGeometry(), QRect(150, 120, 419, 252));
     const std::pair<const char*, const char*> texts[] = {
         {"Button6", "Отчет"},
         {"Button1", "Ek1"},
@@ -74,7 +74,7 @@ TEST_F(Form4Test, CaptionsLabelsAndHeaders)
         {"Label4", "Ex2-прилить 10 мл  Аналата(неизвестного раствора) и записать потенциалы"},
     };
     for (const auto& [name, text] : texts) {
-        QWidget* w = form->findChild<QWidget*>(QLatin1String(name));
+        QWidget* w = window->findChild<QWidget*>(QLatin1String(name));
         ASSERT_NE(w, nullptr) << name;
         const QString shown = w->property("text").toString();
         EXPECT_EQ(shown, QString::fromUtf8(text)) << name;
@@ -88,7 +88,7 @@ TEST_F(Form4Test, CaptionsLabelsAndHeaders)
     EXPECT_FALSE(store.Capture[2]);
 }
 
-TEST_F(Form4Test, CaptureToggleDisablesTheOthersAndFillsTheGrid)
+TEST_F(SensorArrayWindowTest, CaptureToggleDisablesTheOthersAndFillsTheGrid)
 {
     QTest::mouseClick(Button("Button1"), Qt::LeftButton);
     EXPECT_TRUE(store.Capture[0]);
@@ -124,7 +124,7 @@ TEST_F(Form4Test, CaptureToggleDisablesTheOthersAndFillsTheGrid)
     EXPECT_EQ(Button("Button3")->text(), QString::fromUtf16(u"\u0415x1"));  // Cyrillic Е, Latin x
 }
 
-TEST_F(Form4Test, EnterCommitsPointNumbersAndRedraws)
+TEST_F(SensorArrayWindowTest, EnterCommitsPointNumbersAndRedraws)
 {
     const QChar sep = SystemDecimalSeparator();
     TypeAndEnter(2, 3, QStringLiteral("-12.5"));
@@ -151,7 +151,7 @@ TEST_F(Form4Test, EnterCommitsPointNumbersAndRedraws)
     EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join('|').toStdString();
 }
 
-TEST_F(Form4Test, ReportWritesTheGridAsShown)
+TEST_F(SensorArrayWindowTest, ReportWritesTheGridAsShown)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.txt"));
@@ -164,7 +164,7 @@ TEST_F(Form4Test, ReportWritesTheGridAsShown)
     EXPECT_FALSE(prompts.requests[0].confirmOverwrite);
 
     store.Ek1[1] = Real48::FromValue(80);
-    form->RefreshGrid();
+    window->RefreshGrid();
     Grid()->item(6, 5)->setText(QStringLiteral("typed"));  // not committed
     prompts.fileAnswers.push_back(path);
     QTest::mouseClick(Button("Button6"), Qt::LeftButton);
@@ -184,16 +184,16 @@ TEST_F(Form4Test, ReportWritesTheGridAsShown)
     EXPECT_TRUE(prompts.boxes.isEmpty());
 
     prompts.fileAnswers.push_back(dir.filePath(QStringLiteral("missing/report.txt")));
-    EXPECT_THROW(form->Button6Click(), IoError);
+    EXPECT_THROW(window->WriteReport(), IoError);
 }
 
-TEST_F(Form4Test, ClosingOnlyHides)
+TEST_F(SensorArrayWindowTest, ClosingOnlyHides)
 {
     QTest::mouseClick(Button("Button2"), Qt::LeftButton);
-    form->close();
-    EXPECT_FALSE(form->isVisible());
+    window->close();
+    EXPECT_FALSE(window->isVisible());
     store.StoreMeasurement(0, 42.0);  // a capture goes on while hidden
-    form->ShowAt(QPoint(10, 10));
+    window->ShowAt(QPoint(10, 10));
     EXPECT_EQ(Button("Button2")->text(), QStringLiteral("Стоп"));
     EXPECT_EQ(Cell(2, 0), QString(QStringLiteral("42.0")).replace('.', SystemDecimalSeparator()));
 }

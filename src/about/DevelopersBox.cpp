@@ -1,4 +1,4 @@
-#include "about/N_clip.h"
+#include "about/DevelopersBox.h"
 
 #include "about/ProgramIcon.h"
 #include "about/WindowPlacement.h"
@@ -9,10 +9,9 @@ namespace rm9::about {
 
 namespace {
 
-QLabel* NameLabel(QWidget* parent, const char* name, const QString& text, const QColor& colour, int top)
+QLabel* NameLabel(QWidget* parent, const QString& text, const QColor& colour, int top)
 {
     auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(0, top, 110, 17);
     label->setAlignment(Qt::AlignCenter);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -30,11 +29,10 @@ QLabel* NameLabel(QWidget* parent, const char* name, const QString& text, const 
 
 }  // namespace
 
-TMyClip::TMyClip(QWidget* parent)
+DevelopersBox::DevelopersBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("MyClip"));
     setWindowTitle(QStringLiteral("Разработчики"));
     setWindowIcon(ProgramIcon());
     setFixedSize(110, 53);
@@ -44,12 +42,18 @@ TMyClip::TMyClip(QWidget* parent)
     setPalette(face);
     setAutoFillBackground(true);
 
-    Label1 = NameLabel(this, "Label1", QStringLiteral("И. И. Примеров"), Qt::white, 0);
-    Label2 = NameLabel(this, "Label2", QStringLiteral("П. П. Образцов"), QColor(0x00, 0x80, 0x00), 18);
-    Label3 = NameLabel(this, "Label3", QStringLiteral("С. С. Условный"), QColor(0x80, 0x80, 0x80), 36);
+    QLabel* firstName = NameLabel(this, QStringLiteral("И. И. Примеров"), Qt::white, 0);
+    QLabel* secondName = NameLabel(this, QStringLiteral("П. П. Образцов"), QColor(0x00, 0x80, 0x00), 18);
+    QLabel* thirdName = NameLabel(this, QStringLiteral("С. С. Условный"), QColor(0x80, 0x80, 0x80), 36);
+
+    // Identifiers for tests and UI automation.
+    setObjectName(QStringLiteral("MyClip"));
+    firstName->setObjectName(QStringLiteral("Label1"));
+    secondName->setObjectName(QStringLiteral("Label2"));
+    thirdName->setObjectName(QStringLiteral("Label3"));
 }
 
-void TMyClip::showEvent(QShowEvent* event)
+void DevelopersBox::showEvent(QShowEvent* event)
 {
     CentreOnScreen(*this);
     QDialog::showEvent(event);

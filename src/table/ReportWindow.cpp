@@ -1,4 +1,4 @@
-#include "table/ion_10.h"
+#include "table/ReportWindow.h"
 
 #include "common/Command.h"
 
@@ -28,40 +28,45 @@ bool RunPrintDialog(QPrinter& printer, QWidget* parent)
 
 }  // namespace
 
-TForm2::TForm2(QWidget* parent)
+ReportWindow::ReportWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), fontDialogFont_(MsSansSerif11())
 {
-    setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Отчет N2"));
     setFont(MsSansSerif11());
     setAttribute(Qt::WA_QuitOnClose, false);
 
     auto* bar = new QWidget(this);
     bar->setFixedHeight(29);
-    auto makeButton = [bar](const char* name, const QString& caption, int left, int width) {
+    auto makeButton = [bar](const QString& caption, int left, int width) {
         auto* button = new QPushButton(caption, bar);
-        button->setObjectName(QLatin1String(name));
         button->setGeometry(left, 2, width, 25);
         return button;
     };
-    button1_ = makeButton("Button1", QStringLiteral("Вывод в буфер"), 2, 89);
-    button2_ = makeButton("Button2", QStringLiteral("Печать"), 92, 75);
-    button3_ = makeButton("Button3", QStringLiteral("Шрифт"), 168, 75);
+    copyButton_ = makeButton(QStringLiteral("Вывод в буфер"), 2, 89);
+    printButton_ = makeButton(QStringLiteral("Печать"), 92, 75);
+    fontButton_ = makeButton(QStringLiteral("Шрифт"), 168, 75);
 
-    richEdit1_ = new QTextEdit(this);
-    richEdit1_->setObjectName(QStringLiteral("RichEdit1"));
+    reportText_ = new QTextEdit(this);
     // Report lines are columns of fixed width: keep each on one line.
-    richEdit1_->setLineWrapMode(QTextEdit::NoWrap);
+    reportText_->setLineWrapMode(QTextEdit::NoWrap);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(richEdit1_);
+    layout->addWidget(reportText_);
 
-    connect(button1_, &QPushButton::clicked, this, Command(this, &TForm2::Button1Click));
-    connect(button2_, &QPushButton::clicked, this, Command(this, &TForm2::Button2Click));
-    connect(button3_, &QPushButton::clicked, this, Command(this, &TForm2::Button3Click));
+    // Identifiers for tests and UI automation; the font dialog, made when
+    // first needed, is "FontDialog1".
+    setObjectName(QStringLiteral("Form2"));
+    copyButton_->setObjectName(QStringLiteral("Button1"));
+    printButton_->setObjectName(QStringLiteral("Button2"));
+    fontButton_->setObjectName(QStringLiteral("Button3"));
+    reportText_->setObjectName(QStringLiteral("RichEdit1"));
+
+    connect(copyButton_, &QPushButton::clicked, this, Command(this, &ReportWindow::CopyReport));
+    connect(printButton_, &QPushButton::clicked, this, Command(this, &ReportWindow::PrintReport));
+    connect(fontButton_, &QPushButton::clicked, this, Command(this, &ReportWindow::ChooseFont));
 
     fontDialog_ = [this](const QFont& initial, QWidget*) { return RunFontDialog(initial); };
     printDialog_ = RunPrintDialog;
@@ -70,50 +75,50 @@ TForm2::TForm2(QWidget* parent)
     move(FirstPlace);
 }
 
-void TForm2::ShowReport(const QStringList& lines)
+void ReportWindow::ShowReport(const QStringList& lines)
 {
     // Every line ends with a line break, so a pasted report ends with one too.
     QString text;
     for (const QString& line : lines)
         text += line + QLatin1Char('\n');
-    richEdit1_->setPlainText(text);
+    reportText_->setPlainText(text);
     show();
     raise();
     activateWindow();
 }
 
-void TForm2::Button1Click()
+void ReportWindow::CopyReport()
 {
-    richEdit1_->selectAll();
-    richEdit1_->copy();
+    reportText_->selectAll();
+    reportText_->copy();
 }
 
-void TForm2::Button2Click()
+void ReportWindow::PrintReport()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle());
     if (!printDialog_(printer, this))
         return;
-    richEdit1_->print(&printer);
+    reportText_->print(&printer);
     if (printer.printerState() == QPrinter::Error)
         throw CommandError(QStringLiteral("Не удалось напечатать отчет"));
 }
 
-void TForm2::Button3Click()
+void ReportWindow::ChooseFont()
 {
     const std::optional<QFont> chosen = fontDialog_(fontDialogFont_, this);
     if (!chosen)
         return;
     fontDialogFont_ = *chosen;
-    richEdit1_->selectAll();
+    reportText_->selectAll();
     QTextCharFormat format;
     format.setFont(*chosen, QTextCharFormat::FontPropertiesAll);
-    richEdit1_->mergeCurrentCharFormat(format);
+    reportText_->mergeCurrentCharFormat(format);
     // Text typed or pasted later takes the chosen font too.
-    richEdit1_->setFont(*chosen);
+    reportText_->setFont(*chosen);
 }
 
-void TForm2::showEvent(QShowEvent* event)
+void ReportWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!shownBefore_) {
@@ -122,7 +127,7 @@ void TForm2::showEvent(QShowEvent* event)
     }
 }
 
-std::optional<QFont> TForm2::RunFontDialog(const QFont& initial)
+std::optional<QFont> ReportWindow::RunFontDialog(const QFont& initial)
 {
     auto* dialog = findChild<QFontDialog*>(QStringLiteral("FontDialog1"));
     if (!dialog) {

@@ -16,7 +16,7 @@ namespace rm9::table {
 // The report window "Отчет N2": Report 2 of the table window as editable rich
 // text, with copy to the clipboard, printing and a choice of font. Closing it
 // only hides it; text, font and place are kept.
-class TForm2 final : public QWidget {
+class ReportWindow final : public QWidget {
     Q_OBJECT
 
 public:
@@ -26,7 +26,7 @@ public:
     // The print dialog: sets up `printer`; true when the user asks to print.
     using PrintDialogFn = std::function<bool(QPrinter& printer, QWidget* parent)>;
 
-    explicit TForm2(QWidget* parent = nullptr);
+    explicit ReportWindow(QWidget* parent = nullptr);
 
     // Seams for tests; the defaults run QFontDialog and QPrintDialog.
     void SetFontDialog(FontDialogFn dialog) { fontDialog_ = std::move(dialog); }
@@ -38,12 +38,12 @@ public:
 
 public slots:
     // "Вывод в буфер": selects the whole text and copies it (rich and plain).
-    void Button1Click();
+    void CopyReport();
     // "Печать": prints the text on the printer chosen in the print dialog.
     // Throws CommandError when the printer cannot be written to.
-    void Button2Click();
+    void PrintReport();
     // "Шрифт": on OK the whole text takes the chosen font.
-    void Button3Click();
+    void ChooseFont();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -51,10 +51,10 @@ protected:
 private:
     std::optional<QFont> RunFontDialog(const QFont& initial);
 
-    QTextEdit* richEdit1_;
-    QPushButton* button1_;
-    QPushButton* button2_;
-    QPushButton* button3_;
+    QTextEdit* reportText_;
+    QPushButton* copyButton_;
+    QPushButton* printButton_;
+    QPushButton* fontButton_;
     QFont fontDialogFont_;
     FontDialogFn fontDialog_;
     PrintDialogFn printDialog_;

@@ -4,7 +4,7 @@
 #include "app/QtPrompts.h"
 #include "app/Rm9Application.h"
 #include "app/WindowSet.h"
-#include "app/ion_c01.h"
+#include "app/MainWindow.h"
 #include "common/Clock.h"
 #include "link/ComPorts.h"
 #include "link/QtSerialPortAdapter.h"
@@ -103,8 +103,7 @@ int main(int argc, char** argv)
                            {QDir::currentPath(),
                             parser.isSet(sensorArrayOption)
                                 || settings.value(QStringLiteral("ui/showSensorArrayButton"), false).toBool()});
-    app::TForm1& form1 = windows.Form1();
-    form1.show();
+    windows.MainWindow().show();
     const int result = QApplication::exec();
     application.SetPrompts(nullptr);
     return result;
