@@ -158,7 +158,7 @@ int main(int argc, char** argv)
         lastValue = m.Value;
     });
     rm9::link::QtSerialPortAdapter port;
-    rm9::link::SerialLink link(port, [&](QByteArrayView b) { decoder.Feed(b); });
+    rm9::link::SerialLink link(port, prompts, [&](QByteArrayView b) { decoder.Feed(b); });
     if (!link.Open(path, 9600)) {
         std::printf("link cannot open %s\n", qPrintable(path));
         return 1;

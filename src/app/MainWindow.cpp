@@ -229,7 +229,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     decoder_ = std::make_unique<link::FrameDecoder>(
         status, services_.prompts, [this](const Measurement& m) { dispatcher_->Dispatch(m); });
     link_ = std::make_unique<link::SerialLink>(
-        services_.port, [this](QByteArrayView bytes) { ReceiveBytes(bytes); });
+        services_.port, services_.prompts, [this](QByteArrayView bytes) { ReceiveBytes(bytes); });
     state_.TimeOriginMs = services_.clock.MonotonicMs();
 
     RunStartUpSteps();

@@ -86,6 +86,7 @@ public:
     acquisition::Dispatcher& Dispatch() { return *dispatcher_; }
     files::GraphFiles& GraphFiles() { return *graphFiles_; }
     link::FrameDecoder& Decoder() { return *decoder_; }
+    link::SerialLink& Link() { return *link_; }
     QString StatusPanelText(int panel) const;
     // Puts the latest texts on the screen now instead of at the next turn of
     // the event loop.

@@ -29,7 +29,7 @@ bool QtSerialPortAdapter::Open(const QString& device, int baudRate)
     port_.setParity(QSerialPort::NoParity);
     port_.setStopBits(QSerialPort::TwoStop);
     port_.setFlowControl(QSerialPort::NoFlowControl);
-    port_.setReadBufferSize(0);  // unbounded: nothing is dropped while a box is open
+    port_.setReadBufferSize(0);  // unbounded: the link reads it out and bounds its own queue
     // QSerialPort opens raw and takes the device exclusively (TIOCEXCL and a
     // lock file on Unix, no sharing on Windows).
     if (!port_.open(QIODevice::ReadWrite)) {

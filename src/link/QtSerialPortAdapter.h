@@ -7,8 +7,9 @@
 namespace rm9::link {
 
 // The link's port over QSerialPort. QSerialPort fills its unbounded read
-// buffer from the event loop, so bytes keep arriving (and are kept) while the
-// link holds a delivery back.
+// buffer from the event loop and allocates about 4 KB for every read
+// notification, however few bytes it brings; the link reads it out every
+// poll, so it never holds more than one poll's bytes.
 class QtSerialPortAdapter final : public Port {
 public:
     QtSerialPortAdapter();

@@ -1,14 +1,49 @@
 #include "link/SerialLink.h"
 
+#include <array>
+#include <chrono>
 #include <utility>
 
 namespace rm9::link {
+namespace {
 
-SerialLink::SerialLink(Port& port, std::function<void(QByteArrayView)> deliver, QObject* parent)
-    : QObject(parent), port_(port), deliver_(std::move(deliver))
+// The port's buffer is read out in pieces of this size, all of it every poll.
+constexpr qint64 kReadPiece = 64 * 1024;
+
+qint64 SteadyNowNs()
 {
-    timer_.setInterval(kPollMs);
-    connect(&timer_, &QTimer::timeout, this, &SerialLink::Poll);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Sets a flag for the lifetime of a scope, also when an exception leaves it.
+class ScopedFlag {
+public:
+    explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ScopedFlag() { flag_ = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+SerialLink::SerialLink(Port& port, Prompts& prompts, std::function<void(QByteArrayView)> deliver,
+                       QObject* parent)
+    : QObject(parent), port_(port), prompts_(prompts), deliver_(std::move(deliver)),
+      nowNs_(SteadyNowNs)
+{
+    readTimer_.setInterval(kPollMs);
+    connect(&readTimer_, &QTimer::timeout, this, &SerialLink::ReadPort);
+    deliverTimer_.setSingleShot(true);
+    deliverTimer_.setInterval(0);
+    connect(&deliverTimer_, &QTimer::timeout, this, &SerialLink::DeliverQueued);
+    noticeTimer_.setSingleShot(true);
+    noticeTimer_.setInterval(0);
+    connect(&noticeTimer_, &QTimer::timeout, this, &SerialLink::ShowOverflowNotices);
 }
 
 SerialLink::~SerialLink()
@@ -25,15 +60,18 @@ bool SerialLink::Open(const QString& device, int baudRate)
     device_ = device;
     open_ = true;
     waitingForDevice_ = false;
-    timer_.start();
+    readTimer_.start();
     return true;
 }
 
 void SerialLink::Close()
 {
-    timer_.stop();
+    readTimer_.stop();
+    deliverTimer_.stop();
     open_ = false;
     waitingForDevice_ = false;
+    queue_.Clear();
+    overflowing_ = false;
     if (port_.IsOpen())
         port_.Close();
 }
@@ -41,13 +79,23 @@ void SerialLink::Close()
 void SerialLink::SetBaudRate(int baudRate)
 {
     baudRate_ = baudRate;
-    if (open_ && !waitingForDevice_)
+    if (!open_)
+        return;
+    queue_.Clear();
+    overflowing_ = false;
+    if (!waitingForDevice_)
         port_.SetBaudRate(baudRate);
 }
 
 void SerialLink::Poll()
 {
-    if (!open_ || delivering_)
+    ReadPort();
+    DeliverQueued();
+}
+
+void SerialLink::ReadPort()
+{
+    if (!open_)
         return;
     if (waitingForDevice_) {
         if (++pollsSinceRetry_ < kPollsPerRetry)
@@ -57,27 +105,88 @@ void SerialLink::Poll()
             waitingForDevice_ = false;
         return;
     }
-    const QByteArray bytes = port_.Read(kMaxRead);
-    if (!bytes.isEmpty()) {
-        Deliver(bytes);
-        return;
+    bool readAny = false;
+    for (;;) {
+        const QByteArray bytes = port_.Read(kReadPiece);
+        if (bytes.isEmpty())
+            break;
+        readAny = true;
+        const qsizetype taken = queue_.Append(bytes.constData(), bytes.size());
+        if (taken < bytes.size())
+            Overflowed(bytes.size() - taken);
     }
-    if (port_.DeviceLost()) {
-        // Everything that arrived before the loss has been delivered.
+    if (!readAny && port_.DeviceLost()) {
+        // Everything that arrived before the loss is in the queue.
         port_.Close();
         waitingForDevice_ = true;
         pollsSinceRetry_ = 0;
     }
+    if (!queue_.IsEmpty())
+        ScheduleDelivery();
 }
 
-void SerialLink::Deliver(const QByteArray& bytes)
+void SerialLink::ScheduleDelivery()
 {
-    delivering_ = true;
-    struct Release {
-        bool& flag;
-        ~Release() { flag = false; }
-    } release{delivering_};
-    deliver_(QByteArrayView(bytes));
+    if (!delivering_ && !deliverTimer_.isActive())
+        deliverTimer_.start();
+}
+
+void SerialLink::DeliverQueued()
+{
+    if (!open_ || delivering_)
+        return;
+    const ScopedFlag delivering(delivering_);
+    const qint64 start = nowNs_();
+    // A copy: the queue may grow (and move) while the receiver holds a box open.
+    std::array<char, kMaxDelivery> piece;
+    while (open_ && !queue_.IsEmpty()) {
+        const qsizetype n = queue_.Take(piece.data(), qsizetype(piece.size()));
+        deliver_(QByteArrayView(piece.data(), n));
+        if (nowNs_() - start >= kDrainBudgetNs)
+            break;
+    }
+    if (queue_.IsEmpty())
+        overflowing_ = false;
+    else if (open_)
+        deliverTimer_.start();  // the rest after the events that wait
+}
+
+void SerialLink::Overflowed(qint64 droppedBytes)
+{
+    dropped_ += droppedBytes;
+    if (overflowing_)
+        return;
+    overflowing_ = true;
+    ++overflows_;
+    noticePending_ = true;
+    // Shown from a timer of its own: the read timer must never wait on a box.
+    if (!noticeOpen_)
+        noticeTimer_.start();
+}
+
+void SerialLink::ShowOverflowNotices()
+{
+    if (noticeOpen_)
+        return;
+    const ScopedFlag open(noticeOpen_);
+    // An overflow that begins while the box is open gets a box of its own.
+    while (noticePending_) {
+        noticePending_ = false;
+        prompts_.Error(OverflowText());
+    }
+}
+
+QString SerialLink::OverflowText() const
+{
+    const qsizetype limit = queue_.Limit();
+    const QString size = limit >= 1024 * 1024 && limit % (1024 * 1024) == 0
+        ? QStringLiteral("%1 МБ").arg(limit / (1024 * 1024))
+        : QStringLiteral("%1 байт").arg(limit);
+    return QStringLiteral(
+               "Переполнен буфер приёма (%1): данные от прибора поступают быстрее, чем "
+               "обрабатываются, или обработка приостановлена открытым сообщением. "
+               "Часть принятых данных потеряна.")
+        .arg(size);
 }
 
 }  // namespace rm9::link

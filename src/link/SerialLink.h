@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Prompts.h"
+#include "link/ByteQueue.h"
 #include "link/Port.h"
 
 #include <QByteArrayView>
@@ -10,57 +12,105 @@
 
 namespace rm9::link {
 
-// Polls an open port every 10 ms and delivers what arrived, at most 2048
-// bytes a time, on the thread that owns it.
+// Reads an open port every 10 ms into its own bounded byte queue and
+// delivers the queued bytes, on the thread that owns it, in deliveries of at
+// most 2048 bytes.
 //
-// One delivery at a time: while the deliver callback runs (it may hold a
-// modal box with a nested event loop) nothing more is delivered; the bytes
-// wait in the port and come afterwards, in order.
+// Reading and delivering are driven by two timers. The read timer never
+// delivers and never opens a box, so it keeps firing inside the nested event
+// loop of a modal box that a delivery holds open (Qt does not fire a timer
+// again while its own slot is still running): the port's buffer is emptied
+// every poll, whatever the receiver is doing. The delivery timer drains the
+// queue, one delivery after another, until it is empty or a few milliseconds
+// have passed; what is left goes on the next event-loop turn.
+//
+// One delivery at a time: while the deliver callback runs nothing more is
+// delivered; bytes read meanwhile are queued and come afterwards, in order.
+// The queue holds at most QueueLimit() bytes (16 MiB, over five hours at
+// 9600 baud). Bytes beyond it are dropped and counted, and the user is told
+// in one error box per overflow. An overflow lasts until the queue has been
+// emptied again.
 //
 // If the device goes away while open, the link closes it quietly, stays open
 // for the program and tries to open it again about once a second; reading
 // resumes by itself when the device is back. Nothing is reported meanwhile.
 //
-// The port must outlive the link (the link closes it when destroyed).
+// The port and the prompts must outlive the link (it closes the port when
+// destroyed).
 class SerialLink : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPollMs = 10;
-    static constexpr qint64 kMaxRead = 2048;
+    static constexpr qsizetype kMaxDelivery = 2048;
+    // How long one turn of delivering may take before other events run.
+    static constexpr qint64 kDrainBudgetNs = 5'000'000;
+    static constexpr qsizetype kDefaultQueueLimit = 16 * 1024 * 1024;
     static constexpr int kPollsPerRetry = 100;  // about one second of polls
 
-    SerialLink(Port& port, std::function<void(QByteArrayView)> deliver,
+    SerialLink(Port& port, Prompts& prompts, std::function<void(QByteArrayView)> deliver,
                QObject* parent = nullptr);
     ~SerialLink() override;
 
     // Opens `device` at the current speed. False if it cannot be opened; an
     // empty device name never opens.
     bool Open(const QString& device, int baudRate);
+    // Stops reading and delivering; bytes still queued are discarded.
     void Close();
     // True from a successful Open until Close, also while the device is away.
     bool IsOpen() const { return open_; }
-    // Applies at once to an open port (pending data discarded) and is kept
-    // for the next Open or reopen.
+    // Applies at once to an open port and is kept for the next Open or
+    // reopen. Pending data is discarded: what waits in the port and what
+    // waits in the queue came at the former speed.
     void SetBaudRate(int baudRate);
     int BaudRate() const { return baudRate_; }
     // The device is away and the link is waiting for it.
     bool WaitingForDevice() const { return waitingForDevice_; }
 
-    // One poll; the timer calls it while open. Public so tests can drive it.
+    // Bytes read from the port and not yet delivered.
+    qsizetype QueuedBytes() const { return queue_.Size(); }
+    qsizetype QueueLimit() const { return queue_.Limit(); }
+    void SetQueueLimit(qsizetype bytes) { queue_.SetLimit(bytes); }
+    // Bytes dropped because the queue was full, since the link was made.
+    qint64 DroppedBytes() const { return dropped_; }
+    // Overflows so far (each told to the user once).
+    int Overflows() const { return overflows_; }
+
+    // The clock that limits one turn of delivering, in nanoseconds of a
+    // monotonic clock; tests pass their own.
+    void SetClock(std::function<qint64()> nowNs) { nowNs_ = std::move(nowNs); }
+
+    // The read timer's work: the port's bytes into the queue.
+    void ReadPort();
+    // The delivery timer's work: queued bytes to the receiver.
+    void DeliverQueued();
+    // Both, as one poll; tests drive the link with it.
     void Poll();
 
 private:
-    void Deliver(const QByteArray& bytes);
+    void ScheduleDelivery();
+    void Overflowed(qint64 droppedBytes);
+    void ShowOverflowNotices();
+    QString OverflowText() const;
 
     Port& port_;
+    Prompts& prompts_;
     std::function<void(QByteArrayView)> deliver_;
-    QTimer timer_;
+    std::function<qint64()> nowNs_;
+    QTimer readTimer_;
+    QTimer deliverTimer_;
+    QTimer noticeTimer_;
+    ByteQueue queue_{kDefaultQueueLimit};
     QString device_;
     int baudRate_ = 9600;
     bool open_ = false;
     bool delivering_ = false;
     bool waitingForDevice_ = false;
     int pollsSinceRetry_ = 0;
+    qint64 dropped_ = 0;
+    int overflows_ = 0;
+    bool overflowing_ = false;
+    bool noticePending_ = false;
+    bool noticeOpen_ = false;
 };
 
 }  // namespace rm9::link

@@ -7,11 +7,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -32,6 +36,23 @@ constexpr int kIoBoundMs = 10000;
 bool WaitFor(const std::function<bool()>& done)
 {
     return QTest::qWaitFor(done, kIoBoundMs);
+}
+
+// Like WaitFor, with the event loop running all the time instead of in turns
+// with pauses.
+bool RunUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(kIoBoundMs, &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
+    return done();
 }
 
 // The instrument's end of a pseudo-terminal pair, reached through a fixed
@@ -84,6 +105,8 @@ public:
         ASSERT_TRUE(written) << "pseudo-terminal write stalled: " << strerror(errno);
     }
 
+    int Fd() const { return master_; }
+
     // The line settings of the port end (terminal settings act on it).
     termios LineSettings() const
     {
@@ -111,7 +134,11 @@ protected:
     std::vector<Measurement> measurements;
     FrameDecoder decoder{panels, prompts, [this](const Measurement& m) { measurements.push_back(m); }};
     QtSerialPortAdapter port;
-    SerialLink link{port, [this](QByteArrayView bytes) { decoder.Feed(bytes); }};
+    qsizetype largestDelivery = 0;
+    SerialLink link{port, prompts, [this](QByteArrayView bytes) {
+                        largestDelivery = std::max(largestDelivery, bytes.size());
+                        decoder.Feed(bytes);
+                    }};
 
     std::vector<double> Values() const
     {
@@ -127,10 +154,19 @@ protected:
             v.push_back(i);
         return v;
     }
-    // Waits until the port has taken in `n` bytes that were not yet read.
+    // Bytes received and not yet delivered: in the port or in the link's queue.
+    qint64 Undelivered() const { return port.BytesWaiting() + link.QueuedBytes(); }
+    // Waits until `n` bytes have been received and not yet delivered.
     bool WaitUntilWaiting(qint64 n)
     {
-        return WaitFor([&] { return port.BytesWaiting() >= n; });
+        return WaitFor([&] { return Undelivered() >= n; });
+    }
+    static QByteArray Frames(int from, int to)
+    {
+        QByteArray bytes;
+        for (int i = from; i < to; ++i)
+            bytes += Frame(i);
+        return bytes;
     }
     QByteArray BadFrame() const
     {
@@ -182,7 +218,7 @@ TEST_F(PtyLinkTest, SpeedChangeAppliesAtOnceAndDiscardsWaitingBytes)
         pty.Write(Frame(1) + Frame(2));
         ASSERT_TRUE(WaitUntilWaiting(2 * 14));
         link.SetBaudRate(1200);
-        EXPECT_EQ(port.BytesWaiting(), 0);
+        EXPECT_EQ(Undelivered(), 0);
         pty.Write(Frame(3));
         ASSERT_TRUE(WaitUntilWaiting(14));
     };
@@ -193,25 +229,128 @@ TEST_F(PtyLinkTest, SpeedChangeAppliesAtOnceAndDiscardsWaitingBytes)
     EXPECT_EQ(Values(), std::vector<double>{3});
 }
 
-TEST_F(PtyLinkTest, BytesArrivingWhileABoxIsOpenAreAllDecodedAfterwardsInOrder)
+// How the bytes reach the port while a box holds a delivery open: in blocks,
+// or one at a time (each one a read notification of its own).
+enum class Arrival { Blocks, ByteByByte };
+
+class PtyHeldDeliveryTest : public PtyLinkTest, public testing::WithParamInterface<Arrival> {};
+
+TEST_P(PtyHeldDeliveryTest, ThePortIsReadOutWhileABoxIsOpenAndEverythingIsDecodedAfterwardsInOrder)
 {
     ASSERT_TRUE(link.Open(pty.Path(), 9600));
-    constexpr int kFrames = 600;  // several reads of 2048 bytes
+    const int frames = GetParam() == Arrival::Blocks ? 600 : 150;  // 600: several deliveries
+    const QByteArray stream = Frames(0, frames);
     prompts.onBox = [&] {
         prompts.onBox = nullptr;
-        for (int i = 0; i < kFrames; i += 50) {
-            QByteArray chunk;
-            for (int j = i; j < i + 50; ++j)
-                chunk += Frame(j);
-            pty.Write(chunk);
+        const qsizetype step = GetParam() == Arrival::Blocks ? 700 : 1;
+        for (qsizetype at = 0; at < stream.size(); at += step) {
+            pty.Write(stream.mid(at, step));
+            QCoreApplication::processEvents();
         }
-        ASSERT_TRUE(WaitUntilWaiting(kFrames * 14));
+        // The read timer keeps firing inside the box: the bytes move into the
+        // link's queue instead of piling up in the port's buffer.
+        ASSERT_TRUE(WaitFor([&] { return link.QueuedBytes() == stream.size(); }));
+        EXPECT_EQ(port.BytesWaiting(), 0);
         EXPECT_TRUE(measurements.empty());
     };
     pty.Write(BadFrame());
-    ASSERT_TRUE(WaitFor([&] { return measurements.size() >= size_t(kFrames); }));
-    EXPECT_EQ(Values(), Sequence(0, kFrames));
+    ASSERT_TRUE(WaitFor([&] { return measurements.size() >= size_t(frames); }));
+    EXPECT_EQ(Values(), Sequence(0, frames));
     EXPECT_EQ(prompts.boxes, QStringList{"Error: Error CRC"});
+    EXPECT_LE(largestDelivery, SerialLink::kMaxDelivery);
+    EXPECT_EQ(link.DroppedBytes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, PtyHeldDeliveryTest,
+                         testing::Values(Arrival::Blocks, Arrival::ByteByByte));
+
+TEST_F(PtyLinkTest, BeyondTheBoundBytesAreDroppedCountedAndToldInOneBoxWhileReadingGoesOn)
+{
+    constexpr int kQueuedFrames = 100;
+    link.SetQueueLimit(kQueuedFrames * 14);
+    ASSERT_TRUE(link.Open(pty.Path(), 9600));
+    qint64 written = 0;
+    // Every byte written is read, then either queued or dropped.
+    const auto allRead = [&] {
+        return WaitFor([&] { return link.QueuedBytes() + link.DroppedBytes() == written; });
+    };
+    const auto send = [&](const QByteArray& bytes) {
+        pty.Write(bytes);
+        written += bytes.size();
+        ASSERT_TRUE(allRead());
+    };
+    prompts.onBox = [&] {
+        if (prompts.boxes.size() == 1) {
+            // The "Error CRC" box, left open while frames keep coming.
+            for (int i = 0; i < 300; i += 20)
+                send(Frames(i, i + 20));
+            ASSERT_TRUE(WaitFor([&] { return prompts.boxes.size() == 2; }));
+        } else {
+            // The overflow box opens on top of it, once; reading goes on
+            // while it is open.
+            ASSERT_TRUE(allRead());
+            const qint64 dropped = link.DroppedBytes();
+            send(Frames(2000, 2050));
+            EXPECT_EQ(link.DroppedBytes(), dropped + 50 * 14);
+        }
+    };
+    pty.Write(BadFrame());
+    ASSERT_TRUE(WaitFor([&] { return measurements.size() >= size_t(kQueuedFrames); }));
+    ASSERT_EQ(prompts.boxes.size(), 2);
+    EXPECT_EQ(prompts.boxes[0], "Error: Error CRC");
+    EXPECT_TRUE(prompts.boxes[1].startsWith("Error: Переполнен буфер приёма (1400 байт)"))
+        << prompts.boxes[1].toStdString();
+    EXPECT_EQ(link.Overflows(), 1);
+    EXPECT_EQ(link.DroppedBytes(), 250 * 14);
+
+    // Caught up: what comes next is decoded in order, without another box.
+    pty.Write(Frames(1000, 1010));
+    ASSERT_TRUE(WaitFor([&] { return measurements.size() >= size_t(kQueuedFrames + 10); }));
+    std::vector<double> expected = Sequence(0, kQueuedFrames);
+    const std::vector<double> later = Sequence(1000, 1010);
+    expected.insert(expected.end(), later.begin(), later.end());
+    EXPECT_EQ(Values(), expected);
+    EXPECT_EQ(prompts.boxes.size(), 2);
+}
+
+TEST_F(PtyLinkTest, AFastSourceIsDrainedWithoutBacklog)
+{
+    // 4900 bytes every 5 ms, about 1 MB a second: five times what reading
+    // 2048 bytes a poll could take. The source writes whenever the
+    // pseudo-terminal has room; the event loop runs without pauses.
+    ASSERT_TRUE(link.Open(pty.Path(), 9600));
+    constexpr int kFramesPerTick = 350;
+    constexpr int kFrames = 200 * kFramesPerTick;
+    int next = 0;
+    QByteArray unsent;
+    qint64 backlogAtEnd = -1;
+    QSocketNotifier writable(pty.Fd(), QSocketNotifier::Write);
+    const auto flush = [&] {
+        const ssize_t n = ::write(pty.Fd(), unsent.constData(), size_t(unsent.size()));
+        if (n > 0)
+            unsent.remove(0, n);
+        writable.setEnabled(!unsent.isEmpty());
+    };
+    QObject::connect(&writable, &QSocketNotifier::activated, flush);
+    QTimer source;
+    source.setInterval(5);
+    QObject::connect(&source, &QTimer::timeout, [&] {
+        unsent += Frames(next, next + kFramesPerTick);
+        next += kFramesPerTick;
+        flush();
+        if (next == kFrames) {
+            source.stop();
+            backlogAtEnd = unsent.size() + Undelivered();
+        }
+    });
+    source.start();
+    ASSERT_TRUE(RunUntil([&] { return measurements.size() >= size_t(kFrames); }));
+    // When the source has had its say, at most a few polls' bytes wait.
+    EXPECT_LT(backlogAtEnd, 64 * 1024);
+    EXPECT_EQ(Values(), Sequence(0, kFrames));
+    EXPECT_LE(largestDelivery, SerialLink::kMaxDelivery);
+    EXPECT_EQ(link.DroppedBytes(), 0);
+    EXPECT_TRUE(prompts.boxes.isEmpty());
 }
 
 TEST_F(PtyLinkTest, NothingIsDeliveredAfterClose)

@@ -1,5 +1,7 @@
 #include "link/SerialLink.h"
+#include "support/FakePrompts.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -61,10 +63,11 @@ QByteArray Bytes(int n)
 class SerialLinkTest : public testing::Test {
 protected:
     FakePort port;
+    testing_support::FakePrompts prompts;
     QByteArray delivered;
     std::vector<qsizetype> sizes;
     std::function<void()> inDelivery;
-    SerialLink link{port, [this](QByteArrayView bytes) {
+    SerialLink link{port, prompts, [this](QByteArrayView bytes) {
                         delivered.append(bytes.data(), bytes.size());
                         sizes.push_back(bytes.size());
                         if (inDelivery)
@@ -72,7 +75,7 @@ protected:
                     }};
 };
 
-TEST_F(SerialLinkTest, DeliversAtMost2048BytesAPollInOrderAndNeverWhileADeliveryIsOpen)
+TEST_F(SerialLinkTest, DrainsWhatWaitsInDeliveriesOfAtMost2048BytesInOrderNeverReentered)
 {
     ASSERT_TRUE(link.Open("/dev/ttyS0", 4800));
     EXPECT_EQ(port.openDevice, "/dev/ttyS0");
@@ -88,22 +91,126 @@ TEST_F(SerialLinkTest, DeliversAtMost2048BytesAPollInOrderAndNeverWhileADelivery
         EXPECT_EQ(depth, 1);
         --depth;
     };
-    for (int i = 0; i < 5; ++i)
-        link.Poll();
+    link.Poll();
     EXPECT_EQ(delivered, sent);
     EXPECT_EQ(sizes, (std::vector<qsizetype>{2048, 2048, 904}));
+    EXPECT_EQ(link.QueuedBytes(), 0);
+}
+
+TEST_F(SerialLinkTest, ThePortIsReadOutWhileADeliveryIsHeldOpenAndTheBytesFollowInOrder)
+{
+    ASSERT_TRUE(link.Open("/dev/ttyS0", 9600));
+    const QByteArray stream = Bytes(30000);
+    port.incoming = stream.left(10);
+    inDelivery = [&] {
+        inDelivery = nullptr;
+        // Bytes trickle in while a box is open; every read poll empties the port.
+        for (qsizetype at = 10; at < stream.size(); at += 7) {
+            port.incoming += stream.mid(at, 7);
+            link.ReadPort();
+            ASSERT_TRUE(port.incoming.isEmpty());
+        }
+        EXPECT_EQ(link.QueuedBytes(), stream.size() - 10);
+        EXPECT_EQ(delivered, stream.left(10));
+    };
+    link.Poll();
+    while (link.QueuedBytes() > 0)
+        link.DeliverQueued();
+    EXPECT_EQ(delivered, stream);
+    for (qsizetype n : sizes)
+        EXPECT_LE(n, SerialLink::kMaxDelivery);
+    EXPECT_EQ(link.DroppedBytes(), 0);
+    EXPECT_TRUE(prompts.boxes.isEmpty());
+}
+
+TEST_F(SerialLinkTest, ATurnOfDeliveringEndsAfterItsTimeAndTheRestFollowsWithoutANewRead)
+{
+    qint64 nowNs = 0;
+    link.SetClock([&] { return nowNs; });
+    ASSERT_TRUE(link.Open("/dev/ttyS0", 9600));
+    const QByteArray sent = Bytes(10 * 2048);
+    port.incoming = sent;
+    inDelivery = [&] { nowNs += 2'000'000; };  // a slow receiver: 2 ms a delivery
+    link.Poll();
+    EXPECT_EQ(sizes.size(), 3u);  // 6 ms > 5 ms
+    EXPECT_EQ(link.QueuedBytes(), 7 * 2048);
+    const int reads = port.reads;
+    for (int i = 0; i < 20 && link.QueuedBytes() > 0; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, sent);
+    EXPECT_EQ(port.reads, reads);  // delivered on later event-loop turns, not by the read poll
 }
 
 TEST_F(SerialLinkTest, AFailedDeliveryDoesNotStopLaterOnes)
 {
     ASSERT_TRUE(link.Open("/dev/ttyS0", 9600));
-    port.incoming = Bytes(10);
-    inDelivery = [] { throw std::runtime_error("disk full"); };
+    port.incoming = Bytes(5000);
+    inDelivery = [&] {
+        inDelivery = nullptr;
+        throw std::runtime_error("disk full");
+    };
     EXPECT_THROW(link.Poll(), std::runtime_error);
-    inDelivery = nullptr;
     port.incoming = Bytes(3);
     link.Poll();
-    EXPECT_EQ(delivered, Bytes(10) + Bytes(3));
+    EXPECT_EQ(delivered, Bytes(5000) + Bytes(3));
+}
+
+// A queue of 4096 bytes stands for the 16 MiB of the program.
+class SerialLinkOverflowTest : public SerialLinkTest {
+protected:
+    static constexpr qsizetype kLimit = 4096;
+    void SetUp() override
+    {
+        link.SetQueueLimit(kLimit);
+        ASSERT_TRUE(link.Open("/dev/ttyS0", 9600));
+    }
+    // Bytes that come while a delivery is held open, read in pieces of `piece`.
+    void ArriveWhileHeld(const QByteArray& bytes, qsizetype piece)
+    {
+        for (qsizetype at = 0; at < bytes.size(); at += piece) {
+            port.incoming += bytes.mid(at, piece);
+            link.ReadPort();
+            QCoreApplication::processEvents();  // other timers run inside the box
+        }
+    }
+};
+
+TEST_F(SerialLinkOverflowTest, BytesBeyondTheBoundAreDroppedCountedAndToldOncePerOverflow)
+{
+    const QByteArray first = Bytes(100);
+    const QByteArray held = Bytes(3 * kLimit).mid(17);
+    port.incoming = first;
+    inDelivery = [&] {
+        inDelivery = nullptr;
+        ArriveWhileHeld(held, 100);
+        EXPECT_EQ(link.QueuedBytes(), kLimit);
+        EXPECT_EQ(link.DroppedBytes(), held.size() - kLimit);
+    };
+    link.Poll();
+    EXPECT_EQ(delivered, first + held.left(kLimit));
+    ASSERT_EQ(prompts.boxes.size(), 1);
+    EXPECT_TRUE(prompts.boxes[0].startsWith("Error: Переполнен буфер приёма (4096 байт)"))
+        << prompts.boxes[0].toStdString();
+    EXPECT_EQ(link.Overflows(), 1);
+
+    // Caught up: bytes flow again without a box.
+    port.incoming = Bytes(50);
+    link.Poll();
+    EXPECT_EQ(delivered, first + held.left(kLimit) + Bytes(50));
+    EXPECT_EQ(prompts.boxes.size(), 1);
+
+    // A second overflow is told again, with the box shown while the delivery
+    // is still held.
+    port.incoming = Bytes(1);
+    inDelivery = [&] {
+        inDelivery = nullptr;
+        ArriveWhileHeld(Bytes(kLimit + 1), 2000);
+        EXPECT_EQ(prompts.boxes.size(), 2);
+    };
+    link.Poll();
+    EXPECT_EQ(link.Overflows(), 2);
+    EXPECT_EQ(link.DroppedBytes(), held.size() - kLimit + 1);
+    EXPECT_EQ(prompts.boxes.size(), 2);
 }
 
 TEST_F(SerialLinkTest, NothingIsDeliveredAfterClose)
@@ -166,11 +273,40 @@ TEST_F(SerialLinkTest, LostDeviceIsReleasedRetriedAboutOnceASecondAndResumes)
     EXPECT_EQ(delivered, Bytes(10) + Bytes(5));
 }
 
-TEST_F(SerialLinkTest, SpeedChangeReachesTheOpenPort)
+TEST_F(SerialLinkTest, SpeedChangeReachesTheOpenPortAndDiscardsWhatWaits)
 {
     ASSERT_TRUE(link.Open("/dev/ttyS0", 9600));
-    link.SetBaudRate(1200);
+    port.incoming = Bytes(1);
+    inDelivery = [&] {
+        inDelivery = nullptr;
+        port.incoming = Bytes(300);
+        link.ReadPort();
+        link.SetBaudRate(1200);
+    };
+    link.Poll();
     EXPECT_EQ(port.baud, 1200);
+    EXPECT_EQ(link.QueuedBytes(), 0);
+    port.incoming = Bytes(2);
+    link.Poll();
+    EXPECT_EQ(delivered, Bytes(1) + Bytes(2));
+}
+
+TEST_F(SerialLinkTest, CloseDiscardsWhatIsQueued)
+{
+    ASSERT_TRUE(link.Open("/dev/ttyS0", 9600));
+    port.incoming = Bytes(1);
+    inDelivery = [&] {
+        inDelivery = nullptr;
+        port.incoming = Bytes(300);
+        link.ReadPort();
+        link.Close();
+        ASSERT_TRUE(link.Open("/dev/ttyS1", 9600));
+    };
+    link.Poll();
+    EXPECT_EQ(delivered, Bytes(1));
+    port.incoming = Bytes(2);
+    link.Poll();
+    EXPECT_EQ(delivered, Bytes(1) + Bytes(2));
 }
 
 }  // namespace
