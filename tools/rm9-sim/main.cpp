@@ -219,6 +219,9 @@ int main(int argc, char** argv)
                        "A byte takes 11 bits (8 data bits, 2 stop bits)."),
         QStringLiteral("rate"), QStringLiteral("9600"));
     const QCommandLineOption fastOption(QStringLiteral("fast"), QStringLiteral("Send as fast as possible."));
+    const QCommandLineOption bytewiseOption(QStringLiteral("bytewise"),
+        QStringLiteral("Write every byte on its own, paced byte by byte, so that a reader sees them "
+                       "arrive one at a time (as from a slow line)."));
     const QCommandLineOption countOption(QStringLiteral("count"),
         QStringLiteral("Stop after <n> frames (default: run until stopped)."), QStringLiteral("n"));
     const QCommandLineOption noiseOption(QStringLiteral("noise"),
@@ -233,7 +236,8 @@ int main(int argc, char** argv)
         QStringLiteral("file"));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
         QStringLiteral("Seed of the random values, for a repeatable stream."), QStringLiteral("n"));
-    parser.addOptions({linkOption, deviceOption, outputOption, baudOption, fastOption, countOption,
+    parser.addOptions({linkOption, deviceOption, outputOption, baudOption, fastOption, bytewiseOption,
+                       countOption,
                        noiseOption, badCheckOption, unknownOption, replayOption, seedOption});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -266,6 +270,7 @@ int main(int argc, char** argv)
     }
 
     InstallSignalHandlers();
+    const bool bytewise = parser.isSet(bytewiseOption);
     Output out;
     out.fast = parser.isSet(fastOption);
     QString linkPath;
@@ -312,21 +317,28 @@ int main(int argc, char** argv)
             bytes = instrument.NextFrame(lineSeconds);
             ++frames;
         }
-        if (!WriteFrame(out, bytes)) {
-            ok = false;
-            break;
-        }
-        bytesSent += bytes.size();
-        lineSeconds += bytes.size() * secondsPerByte;
-        if (!out.fast) {
-            next = Add(next, bytes.size() * secondsPerByte);
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            if (Before(Add(next, 1.0), now))
-                next = now;  // fell behind (a stalled reader): do not burst to catch up
-            if (!SleepUntil(next))
+        // Written whole, or byte by byte when asked, each piece paced by its bytes.
+        const qsizetype piece = bytewise ? 1 : bytes.size();
+        for (qsizetype at = 0; ok && at < bytes.size() && !stopRequested; at += piece) {
+            const QByteArray part = bytes.mid(at, piece);
+            if (!WriteFrame(out, part)) {
+                ok = false;
                 break;
+            }
+            bytesSent += part.size();
+            lineSeconds += part.size() * secondsPerByte;
+            if (!out.fast) {
+                next = Add(next, part.size() * secondsPerByte);
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                if (Before(Add(next, 1.0), now))
+                    next = now;  // fell behind (a stalled reader): do not burst to catch up
+                if (!SleepUntil(next))
+                    break;
+            }
         }
+        if (!ok)
+            break;
     }
 
     if (out.pty && !stopRequested) {
