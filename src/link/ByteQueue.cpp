@@ -28,6 +28,10 @@ qsizetype ByteQueue::Append(const char* data, qsizetype size)
     // Reuse the consumed front rather than grow past the bound.
     if (head_ > 0 && qsizetype(bytes_.size()) + taken > limit_)
         Compact();
+    // Grow by doubling, but never hold more storage than the bound.
+    const size_t needed = bytes_.size() + size_t(taken);
+    if (needed > bytes_.capacity())
+        bytes_.reserve(std::min(std::max(needed, 2 * bytes_.capacity()), size_t(limit_)));
     bytes_.insert(bytes_.end(), data, data + taken);
     return taken;
 }

@@ -305,6 +305,7 @@ int main(int argc, char** argv)
     long long frames = 0;
     long long bytesSent = 0;
     qsizetype replayAt = 0;
+    QByteArray batch;
     bool ok = true;
     while (!stopRequested && (count < 0 || frames < count)) {
         QByteArray bytes;
@@ -316,6 +317,20 @@ int main(int argc, char** argv)
         } else {
             bytes = instrument.NextFrame(lineSeconds);
             ++frames;
+        }
+        if (out.fast && !bytewise) {
+            // Flat out, frames go in blocks of about 4 KB: one write a frame
+            // would make the simulator, not the reader, the slower end.
+            batch += bytes;
+            lineSeconds += bytes.size() * secondsPerByte;
+            if (batch.size() >= 4096 || (count >= 0 && frames >= count)) {
+                ok = WriteFrame(out, batch);
+                bytesSent += batch.size();
+                batch.clear();
+            }
+            if (!ok)
+                break;
+            continue;
         }
         // Written whole, or byte by byte when asked, each piece paced by its bytes.
         const qsizetype piece = bytewise ? 1 : bytes.size();
@@ -341,6 +356,8 @@ int main(int argc, char** argv)
             break;
     }
 
+    if (ok && !batch.isEmpty() && WriteFrame(out, batch))
+        bytesSent += batch.size();
     if (out.pty && !stopRequested) {
         // Give a reader a moment to take the last bytes before the port end goes.
         timespec until{};
