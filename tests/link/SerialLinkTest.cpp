@@ -73,6 +73,9 @@ protected:
                         if (inDelivery)
                             inDelivery();
                     }};
+    // Time stands still unless a test moves it: a turn of delivering ends
+    // when the queue is empty, however slow the machine.
+    SerialLinkTest() { link.SetClock([] { return qint64(0); }); }
 };
 
 TEST_F(SerialLinkTest, DrainsWhatWaitsInDeliveriesOfAtMost2048BytesInOrderNeverReentered)
