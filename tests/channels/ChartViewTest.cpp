@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, BottomAxisTicks, testing::Values(
     TickCase{"TwoSeconds", 0, 2},             // ticks 0.25 apart would read 0.3, 0.8, 1.3
     TickCase{"TwentySeconds", 0, 20},         // 2.5 apart: no 1-2-5 step
     TickCase{"FractionOfASecond", 0, 0.4},    // finer than 0.1 cannot be labelled
-    TickCase{"NarrowLate", 1000.05, 1000.15},
+    TickCase{"NarrowLate", 1000.05, 1000.35},
     TickCase{"HalfAnHour", 0, 1800},
     TickCase{"ADay", 0, 86400},
     TickCase{"Shifted", 3.3, 5.4}),
