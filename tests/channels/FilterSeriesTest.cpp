@@ -79,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilterLastPoint, testing::Values(
     LastPointCase{{-1, 1.1}, 10, 1.1},
     LastPointCase{{3.3, 3.3}, 2, 3.3},
     // more points: the last keeps the forward pass's value
-    LastPointCase{{0, 0.1, 0.1}, 2, (0.1 + 2 * 0.1) / 3.0},
-    LastPointCase{{9, 0.7, 0.7, 0.7}, 10, (0.7 + 10 * ((0.7 + 10 * 0.7) / 11.0)) / 11.0},
-    LastPointCase{{1, 123.456, 123.456}, 10, (123.456 + 10 * 123.456) / 11.0}));
+    LastPointCase{{0, 0.7, 3.3}, 10, (3.3 + 10 * 0.7) / 11.0},
+    LastPointCase{{1, 2.3, 0.3}, 10, (0.3 + 10 * 2.3) / 11.0},
+    LastPointCase{{9, 0.1, 0.7, 2.3}, 10, (2.3 + 10 * ((0.7 + 10 * 0.1) / 11.0)) / 11.0}));
 
 TEST(FilterSeries, LeavesXBitForBit)
 {
