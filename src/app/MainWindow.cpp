@@ -9,6 +9,7 @@
 #include "channels/FilterSeries.h"
 #include "common/Command.h"
 #include "common/LocaleText.h"
+#include "common/OuterSizeKeeper.h"
 #include "files/GraphFiles.h"
 #include "link/ComPorts.h"
 #include "link/FrameDecoder.h"
@@ -190,7 +191,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     QFont f = font();
     f.setPixelSize(13);
     setFont(f);
-    resize(590, 442);
+    new OuterSizeKeeper(*this, QSize(590, 442), OuterSizeKeeper::When::FirstShow);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "channels/ChartExportDialog.h"
 
 #include "channels/ChartPrint.h"
+#include "common/Command.h"
 #include "common/Prompts.h"
 #include "common/SaveFile.h"
 
@@ -369,7 +370,7 @@ void ChartExportDialog::SaveButtonClick()
         return;
     const QString error = SaveChartImage(chart_, info.format, SelectedSize(), path);
     if (!error.isEmpty()) {
-        prompts_.Error(error);
+        ReportFileError(prompts_, error);
         return;
     }
     LastFolder() = QFileInfo(path).absolutePath();

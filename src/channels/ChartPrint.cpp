@@ -1,5 +1,6 @@
 #include "channels/ChartPrint.h"
 
+#include "common/Command.h"
 #include "common/Prompts.h"
 
 #include <QBoxLayout>
@@ -154,7 +155,11 @@ void ShowChartPrintPreview(QCustomPlot& chart, QWidget* owner, Prompts* prompts)
     ChartPrintSettings& settings = SessionSettings();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
         const QString error = PrintChart(chart, *target, settings);
-        if (!error.isEmpty() && prompts != nullptr)
+        if (error.isEmpty() || prompts == nullptr)
+            return;
+        if (!target->outputFileName().isEmpty())
+            ReportFileError(*prompts, error);  // printed into a file: a file error
+        else
             prompts->Error(error);
     });
     AddPrintOptions(dialog, settings);

@@ -109,6 +109,20 @@ namespace {
 // Bottom-axis labels in the form "#,##0.#": grouped thousands, at most one decimal.
 class ElapsedTicker final : public QCPAxisTicker {
 protected:
+    // Steps of 1, 2 or 5 times a power of ten, never finer than 0.1, so that
+    // the one-decimal labels show every tick exactly (ticks 0.25 apart would
+    // read 0.3, 0.8, 1.3).
+    double getTickStep(const QCPRange& range) override
+    {
+        const double wanted = range.size() / mTickCount;
+        if (!(wanted > 0.0) || !std::isfinite(wanted))
+            return 1.0;
+        const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+        const double mantissa = wanted / power;
+        const double step = (mantissa < 1.5 ? 1.0 : mantissa < 3.5 ? 2.0 : mantissa < 7.5 ? 5.0 : 10.0) * power;
+        return std::max(step, 0.1);
+    }
+
     QString getTickLabel(double tick, const QLocale& locale, QChar, int) override
     {
         QString text = locale.toString(tick, 'f', 1);

@@ -17,8 +17,12 @@ void FilterSeries(Series& series, int a)
         y[i] = (y[i] + weight * p) / divisor;
         p = y[i];
     }
+    // The backward pass is seeded with the last point, whose own step,
+    // (y + a y) / (a + 1), would give y back in exact arithmetic but can move
+    // its last bit in double: the last point keeps exactly the value the
+    // forward pass left, and a 2-point series stays as it is.
     p = y.back();
-    for (size_t j = y.size() - 1; j >= 1; --j) {
+    for (size_t j = y.size() - 2; j >= 1; --j) {
         y[j] = (y[j] + weight * p) / divisor;
         p = y[j];
     }

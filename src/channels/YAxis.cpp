@@ -3,6 +3,8 @@
 #include "common/Errors.h"
 #include "common/NumberText.h"
 
+#include <cmath>
+
 namespace rm9::channels {
 
 void YAxis::SetMinimum(double value)
@@ -29,20 +31,36 @@ QString WriteBackText(double value, QChar separator)
     return FixedText(value, 8, 2, separator);
 }
 
+namespace {
+
+// (Maximum + Minimum) * 0.5, without the overflow of the sum near the ends of
+// the double range; halving is exact, so the result is otherwise the same.
+double AxisCentre(const YAxis& axis)
+{
+    return axis.Maximum() * 0.5 + axis.Minimum() * 0.5;
+}
+
+}  // namespace
+
 YRangeEdits ApplyYRange(YAxis& axis, Prompts& prompts, const QString& yText,
                         const QString& dYText, QChar separator)
 {
     YRangeEdits edits;
+    // A number beyond the double range, or one whose bounds Y +- dY are, is
+    // refused like a text that is not a number: an infinite bound would
+    // leave the axis unusable.
     const auto y = ParseNumber(yText);
-    if (!y) {
+    if (!y || !std::isfinite(*y)) {
         prompts.Error(QStringLiteral("Ошибка ввода Y"));
-        edits.yText = WriteBackText((axis.Maximum() + axis.Minimum()) * 0.5, separator);
+        edits.yText = WriteBackText(AxisCentre(axis), separator);
         return edits;
     }
     const auto dy = ParseNumber(dYText);
-    if (!dy) {
+    const double top = dy ? *y + *dy : 0.0;
+    const double bottom = dy ? *y - *dy : 0.0;
+    if (!dy || !std::isfinite(top) || !std::isfinite(bottom)) {
         prompts.Error(QStringLiteral("Ошибка ввода dY"));
-        edits.dYText = WriteBackText(axis.Maximum() - (axis.Maximum() + axis.Minimum()) * 0.5, separator);
+        edits.dYText = WriteBackText(axis.Maximum() - AxisCentre(axis), separator);
         return edits;
     }
     // A negative half-range would invert the range; refuse it before any
@@ -51,8 +69,6 @@ YRangeEdits ApplyYRange(YAxis& axis, Prompts& prompts, const QString& yText,
         prompts.Error(NegativeHalfRangeText());
         return edits;
     }
-    const double top = *y + *dy;
-    const double bottom = *y - *dy;
     // Raise the top first when the range moves up, lower the bottom first
     // otherwise, so that no single assignment inverts the range.
     if (top > axis.Maximum()) {

@@ -1,6 +1,7 @@
 #include "common/Command.h"
 
 #include "common/Errors.h"
+#include "common/Prompts.h"
 
 namespace rm9 {
 namespace {
@@ -16,6 +17,11 @@ std::function<void(const QString&)>& Reporter()
 QString EscapedErrorText(const QString& text)
 {
     return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+}
+
+void ReportFileError(Prompts& prompts, const QString& text)
+{
+    prompts.ApplicationError(EscapedErrorText(text));
 }
 
 void SetEscapedErrorReporter(std::function<void(const QString& text)> reporter)

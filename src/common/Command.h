@@ -11,6 +11,14 @@ namespace rm9 {
 // when the text does not already end in one.
 QString EscapedErrorText(const QString& text);
 
+class Prompts;
+
+// A file error that a command reports and then goes on from (a binary graph
+// file, a chart picture): shown in the same box as a file error that ends a
+// command, under the application title and with a full stop, so every file
+// error of the program looks alike.
+void ReportFileError(Prompts& prompts, const QString& text);
+
 // Where errors that escape a command are shown: the application sets its error
 // box under the application title. With none set, the error is thrown on.
 void SetEscapedErrorReporter(std::function<void(const QString& text)> reporter);

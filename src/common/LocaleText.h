@@ -14,6 +14,11 @@ QChar SystemDecimalSeparator();
 // on 12-hour systems, the AM/PM mark; never a time zone.
 QString LongTimeText(const QTime& time, const QLocale& locale = QLocale::system());
 
+// A Qt time format without its time-zone field ("t" to "tttt") and the blanks
+// or brackets that join it; quoted literal text is kept as it is, a "t" in it
+// included: "HH 'tt' mm t" gives "HH 'tt' mm".
+QString TimeFormatWithoutZone(const QString& format);
+
 // "Short date format" of the system.
 QString ShortDateText(const QDate& date, const QLocale& locale = QLocale::system());
 

@@ -5,15 +5,17 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
+#include <type_traits>
 
 namespace rm9 {
 namespace {
 
-// Up to 24 decimal digit characters, kept without a heap allocation: these
+// Up to 40 decimal digit characters, kept without a heap allocation: these
 // texts are made for every measurement shown.
 class Digits {
 public:
-    static constexpr int kCapacity = 24;
+    static constexpr int kCapacity = 40;
     size_t size() const { return static_cast<size_t>(size_); }
     bool empty() const { return size_ == 0; }
     char& operator[](size_t i) { return data_[i]; }
@@ -55,17 +57,22 @@ struct Decimal {
     int pointPos = 0;
 };
 
-// The value is taken to 18 significant digits (correctly rounded), and the
-// rounding below works on those digits, half away from zero: a tie in the
-// binary value (1.0625 to 3 decimals) rounds away from zero, and a double just
-// below a decimal tie (2.675 is 2.67499999999999982...) rounds down.
-Decimal ToDecimal(double magnitude)
+// The value is taken to a fixed number of significant digits (correctly
+// rounded), and the rounding below works on those digits, half away from zero:
+// a tie in the binary value (1.0625 to 3 decimals) rounds away from zero, and a
+// value just below a decimal tie rounds down. A double is taken to 18 digits
+// (2.675 is 2.67499999999999982...); an extended value to 40, since it can lie
+// closer to a tie: 5995 x 0.001 in extended precision is 5.99499999999999999989...,
+// which 18 digits would already round up to a false tie.
+template <typename Float>
+Decimal ToDecimal(Float magnitude)
 {
+    constexpr int kDigits = std::is_same_v<Float, double> ? 18 : Digits::kCapacity;
     Decimal d;
-    if (magnitude == 0.0)
+    if (magnitude == 0)
         return d;
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
+    char buf[Digits::kCapacity + 16];
+    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, kDigits - 1);
     const char* p = buf;
     for (; p < res.ptr && *p != 'e'; ++p) {
         if (*p != '.')
@@ -118,7 +125,8 @@ Decimal RoundTo(Decimal d, int keep)
     return d;
 }
 
-QString NotFiniteText(double value)
+template <typename Float>
+QString NotFiniteText(Float value)
 {
     if (std::isnan(value))
         return QStringLiteral("NaN");
@@ -182,7 +190,7 @@ QString FixedText(double value, int precision, int decimals, QChar separator)
     return QString(reinterpret_cast<const QChar*>(buf), n);
 }
 
-QString ScientificText(double value, int digits, int exponentDigits, QChar separator)
+QString ScientificText(long double value, int digits, int exponentDigits, QChar separator)
 {
     if (!std::isfinite(value))
         return NotFiniteText(value);
@@ -207,7 +215,8 @@ std::optional<double> ParseNumber(const QString& text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+    // Blanks are spaces only: a tab or any other white space is not a number.
+    while (i < n && text[i] == QLatin1Char(' '))
         ++i;
     std::string clean;
     if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
@@ -215,13 +224,23 @@ std::optional<double> ParseNumber(const QString& text)
             clean.push_back('-');
         ++i;
     }
+    // The decimal order of the value, 10^(order - 1) <= |value| < 10^order,
+    // from the mantissa's first non-zero digit; it tells an overflow from an
+    // underflow.
     int mantissaDigits = 0;
+    qint64 order = 0;
     bool point = false;
+    bool significant = false;
     for (; i < n; ++i) {
         const QChar c = text[i];
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
             clean.push_back(static_cast<char>(c.unicode()));
             ++mantissaDigits;
+            significant = significant || c != QLatin1Char('0');
+            if (significant && !point)
+                ++order;
+            else if (!significant && point)
+                --order;
         } else if (c == QLatin1Char('.') && !point) {
             point = true;
             clean.push_back('.');
@@ -234,23 +253,36 @@ std::optional<double> ParseNumber(const QString& text)
     if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
         clean.push_back('e');
         ++i;
+        bool negative = false;
         if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+            negative = text[i] == QLatin1Char('-');
             clean.push_back(static_cast<char>(text[i].unicode()));
             ++i;
         }
         int exponentDigits = 0;
+        qint64 exponent = 0;
         for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
             clean.push_back(static_cast<char>(text[i].unicode()));
             ++exponentDigits;
+            exponent = std::min<qint64>(exponent * 10 + (text[i].unicode() - '0'), 1'000'000'000);
         }
         if (exponentDigits == 0)
             return std::nullopt;
+        order += negative ? -exponent : exponent;
     }
     if (i != n)
         return std::nullopt;
     double value = 0.0;
     const auto res = std::from_chars(clean.data(), clean.data() + clean.size(), value);
-    if (res.ec != std::errc() || res.ptr != clean.data() + clean.size())
+    if (res.ptr != clean.data() + clean.size())
+        return std::nullopt;
+    if (res.ec == std::errc::result_out_of_range) {
+        // Beyond the double range: an infinity, which the callers refuse or
+        // report as an overflow; below it: zero.
+        const double magnitude = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        return clean.front() == '-' ? -magnitude : magnitude;
+    }
+    if (res.ec != std::errc())
         return std::nullopt;
     return value;
 }

@@ -21,12 +21,16 @@ QString GeneralExponentText(double value, int precision, QChar separator);
 
 // Scientific form with `digits` significant digits and at least `exponentDigits`
 // exponent digits with their sign: 0.0012395 with (3, 2) gives "1.24E-03".
-QString ScientificText(double value, int digits, int exponentDigits, QChar separator);
+// Takes the value in extended precision and formats it from its own digits, so
+// a product computed in extended precision is never rounded to double first.
+QString ScientificText(long double value, int digits, int exponentDigits, QChar separator);
 
-// The number rule of typed numbers: leading blanks, an optional sign, digits
-// with at most one '.', at least one digit, an optional exponent ('E'/'e',
-// optional sign, one or more digits), and nothing after. The decimal mark is
-// always '.'. Returns nothing for any other text.
+// The number rule of typed numbers: leading spaces (character 32 only), an
+// optional sign, digits with at most one '.', at least one digit, an optional
+// exponent ('E'/'e', optional sign, one or more digits), and nothing after. The
+// decimal mark is always '.'. Returns nothing for any other text. A number
+// beyond the double range reads as an infinity of its sign (callers refuse it
+// or report the overflow); one below the smallest double reads as zero.
 std::optional<double> ParseNumber(const QString& text);
 
 // `text` preceded by as many spaces as make `width` characters; never cut.

@@ -261,9 +261,12 @@ GraphFileRead ReadBinaryGraphFile(const QString& path)
         result.outcome = ReadOutcome::Damaged;
         return result;
     }
-    const qint32 count = qFromLittleEndian<qint32>(head);
+    // A count of zero or less reads no points; bytes after the counted pairs
+    // are not read. A file too short for its count is refused before any
+    // memory is taken, so a hostile count reserves nothing.
+    const qint32 count = std::max<qint32>(qFromLittleEndian<qint32>(head), 0);
     const qint64 pointBytes = qint64(count) * 16;
-    if (count < 0 || size - 4 != pointBytes) {
+    if (size - 4 < pointBytes) {
         result.outcome = ReadOutcome::Damaged;
         return result;
     }

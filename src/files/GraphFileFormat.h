@@ -41,7 +41,7 @@ void AppendNumberText(QByteArray& out, double value, int decimals, QChar separat
 enum class ReadOutcome {
     Ok,
     CannotOpen,   // missing, unreadable, a folder
-    Damaged,      // shorter than 4 bytes, negative count, size not 4 + 16 * count
+    Damaged,      // shorter than 4 bytes, or than the 4 + 16 * count its count needs
     NoMemory,     // well-formed but too large to hold
 };
 
@@ -50,8 +50,10 @@ struct GraphFileRead {
     std::vector<channels::Point> points;  // in file order; empty unless Ok
 };
 
-// Reads the whole file. Its size is checked against the count before any
-// memory is taken for points, so a damaged count never reserves memory.
+// Reads the count and that many points. A count of zero or less reads no
+// points; bytes after the counted points are ignored. Its size is checked
+// against the count before any memory is taken for points, so a damaged count
+// never reserves memory.
 GraphFileRead ReadBinaryGraphFile(const QString& path);
 
 }  // namespace rm9::files

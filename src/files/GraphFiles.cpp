@@ -1,5 +1,6 @@
 #include "files/GraphFiles.h"
 
+#include "common/Command.h"
 #include "common/SaveFile.h"
 #include "files/GraphFileFormat.h"
 #include "files/GraphFileName.h"
@@ -57,7 +58,7 @@ void GraphFiles::WriteChannel(int channel)
     const QString binaryName = BinaryGraphFileName(graphFileName_, channel);
     const QString error = WriteWholeFile(binaryName, binary);
     if (!error.isEmpty())
-        prompts_.Error(IoErrorText(binaryName, error));
+        ReportFileError(prompts_, IoErrorText(binaryName, error));
     WriteWholeFileOrThrow(TextGraphFileName(graphFileName_, channel), text);
 }
 

@@ -33,7 +33,8 @@ public:
 
     // Writes channel k's binary and text graph files. An empty channel gets
     // "Нет данных в канале 0k" and no files. A binary file that cannot be
-    // written is reported in an error box and the text file is still written;
+    // written is reported like every file error (ReportFileError) and the
+    // text file is still written;
     // a text file that cannot be written throws IoError. A failed write leaves
     // the former file whole.
     void WriteChannel(int channel);

@@ -111,8 +111,9 @@ QString IonStore::CellText(int column, int row, QChar separator) const
         return FixedText(static_cast<double>(Potentials(static_cast<Step>(row - 1))[column].Value()), 4, 1,
                          separator);
     case 5:
-        // The product is shown as computed, not rounded to Real48 first.
-        return ScientificText(static_cast<double>(Conc[column].Value() * 0.001L), 3, 2, separator);
+        // The product is formatted as computed, in extended precision: not
+        // rounded to Real48, nor to double (5995 x 0.001 shows 5.99E+00).
+        return ScientificText(Conc[column].Value() * 0.001L, 3, 2, separator);
     case 6:
         return FixedText(static_cast<double>(Slope[column].Value()), 4, 1, separator);
     default:

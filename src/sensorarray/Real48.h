@@ -3,8 +3,16 @@
 #include <QtGlobal>
 
 #include <array>
+#include <limits>
 
 namespace rm9::sensorarray {
+
+// The store's computations and the rounding to Real48 work in extended
+// precision; with a narrower long double they would silently compute in
+// double and give other results.
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "RM-9 needs a long double with a 64-bit significand (x86 extended precision): "
+              "build with GCC, Clang or, on Windows, MinGW-w64; MSVC's long double is only a double");
 
 // The six-byte floating-point number of the sensor-array store and its file.
 //

@@ -4,6 +4,7 @@
 
 #include "common/Clock.h"
 #include "common/LocaleText.h"
+#include "common/OuterSizeKeeper.h"
 #include "common/Prompts.h"
 #include "common/SaveFile.h"
 #include "sensorarray/IonReport.h"
@@ -96,7 +97,8 @@ SensorArrayWindow::SensorArrayWindow(IonStore& store, Prompts& prompts, const Cl
     // Closing only hides the window; it never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    resize(kOuterSize);
+    // Its outer size on every opening.
+    new OuterSizeKeeper(*this, kOuterSize, OuterSizeKeeper::When::EveryShow);
 
     reportButton_ = MakeButton(this, QStringLiteral("Отчет"), QRect(4, 4, 61, 21));
     ek1Button_ = MakeButton(this, QStringLiteral("Ek1"), QRect(4, 25, 61, 22));
@@ -266,21 +268,11 @@ void SensorArrayWindow::RefreshGrid()
     }
 }
 
-void SensorArrayWindow::ApplyOuterSize()
-{
-    // The frame is known only once the window is on screen.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    if (size() + frame != kOuterSize)
-        resize(kOuterSize - frame);
-}
-
 void SensorArrayWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) {
-        ApplyOuterSize();
+    if (!event->spontaneous())
         RefreshGrid();
-    }
 }
 
 bool SensorArrayWindow::eventFilter(QObject* watched, QEvent* event)

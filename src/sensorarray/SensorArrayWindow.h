@@ -54,7 +54,6 @@ private:
     void CommitCurrentCell();
     void ToggleCapture(Step step);
     QPushButton* CaptureButton(Step step) const;
-    void ApplyOuterSize();
 
     IonStore& store_;
     Prompts& prompts_;

@@ -3,6 +3,7 @@
 #include "common/Command.h"
 
 #include "common/Errors.h"
+#include "common/OuterSizeKeeper.h"
 #include "table/FormLook.h"
 
 #include <QFontDialog>
@@ -71,7 +72,7 @@ ReportWindow::ReportWindow(QWidget* parent)
     fontDialog_ = [this](const QFont& initial, QWidget*) { return RunFontDialog(initial); };
     printDialog_ = RunPrintDialog;
 
-    resize(OuterSize);
+    new OuterSizeKeeper(*this, OuterSize, OuterSizeKeeper::When::FirstShow);
     move(FirstPlace);
 }
 
@@ -116,15 +117,6 @@ void ReportWindow::ChooseFont()
     reportText_->mergeCurrentCharFormat(format);
     // Text typed or pasted later takes the chosen font too.
     reportText_->setFont(*chosen);
-}
-
-void ReportWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!shownBefore_) {
-        shownBefore_ = true;
-        ApplyOuterSize(*this, OuterSize);
-    }
 }
 
 std::optional<QFont> ReportWindow::RunFontDialog(const QFont& initial)

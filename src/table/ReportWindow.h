@@ -45,9 +45,6 @@ public slots:
     // "Шрифт": on OK the whole text takes the chosen font.
     void ChooseFont();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     std::optional<QFont> RunFontDialog(const QFont& initial);
 
@@ -58,7 +55,6 @@ private:
     QFont fontDialogFont_;
     FontDialogFn fontDialog_;
     PrintDialogFn printDialog_;
-    bool shownBefore_ = false;
 };
 
 }  // namespace rm9::table

@@ -3,6 +3,7 @@
 #include "common/Command.h"
 
 #include "common/Clock.h"
+#include "common/OuterSizeKeeper.h"
 #include "common/Prompts.h"
 #include "common/SaveFile.h"
 #include "table/FormLook.h"
@@ -125,7 +126,7 @@ TableWindow::TableWindow(MeasurementTable& table, ReportWindow& report, Prompts&
     connect(report1Button_, &QPushButton::clicked, this, Command(this, &TableWindow::WriteReport1));
     connect(&table_, &MeasurementTable::StateChanged, this, &TableWindow::ShowButtonStates);
 
-    resize(OuterSize);
+    new OuterSizeKeeper(*this, OuterSize, OuterSizeKeeper::When::FirstShow);
     SetUpGridAndButtons();
 }
 
@@ -174,15 +175,6 @@ void TableWindow::WriteReport1()
         return;
     lastReportPath_ = path;
     WriteWholeFileOrThrow(path, Report1Bytes(table_, clock_.Now(), QLocale::system()));
-}
-
-void TableWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!shownBefore_) {
-        shownBefore_ = true;
-        ApplyOuterSize(*this, OuterSize);
-    }
 }
 
 void TableWindow::ShowButtonStates()

@@ -44,9 +44,6 @@ public slots:
     // a former file as it was.
     void WriteReport1();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // Grid geometry (column 0 40 pixels) and the buttons as the table has them.
     // The table's own start-up (headers, no filled row) is its constructor.
@@ -64,7 +61,6 @@ private:
     QPushButton* report1Button_;
     QTableView* grid_;
     QString lastReportPath_;
-    bool shownBefore_ = false;
 };
 
 }  // namespace rm9::table

@@ -175,7 +175,9 @@ TEST_F(ChartOutput, FailedSaveIsReportedAndLeavesNothingBehind)
     QTest::mouseClick(dialog.SaveButton, Qt::LeftButton);
 
     ASSERT_EQ(prompts.boxes.size(), 1);
-    EXPECT_THAT(prompts.boxes[0].toStdString(), HasSubstr("Error: "));
+    // Shown like every file error: under the application title, with a full stop.
+    EXPECT_TRUE(prompts.boxes[0].startsWith(QStringLiteral("RM-9: Ошибка записи файла "))) << prompts.boxes[0].toStdString();
+    EXPECT_TRUE(prompts.boxes[0].endsWith(QLatin1Char('.'))) << prompts.boxes[0].toStdString();
     EXPECT_THAT(prompts.boxes[0].toStdString(), HasSubstr(QDir::toNativeSeparators(path).toStdString()));
     // The system's words follow the file name.
     EXPECT_FALSE(prompts.boxes[0].section(QDir::toNativeSeparators(path), 1).remove(u':').trimmed().isEmpty());

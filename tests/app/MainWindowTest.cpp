@@ -252,6 +252,43 @@ TEST_F(MainWindowTest, EnterInTheRangeEditsAppliesIt)
     EXPECT_EQ(y->text(), QStringLiteral("100.00"));
 }
 
+TEST_F(MainWindowTest, ARangeBeyondTheDoublesIsRefusedAndTheEditsStayUsable)
+{
+    auto* y = Find<QLineEdit>("Edit2");
+    auto* dy = Find<QLineEdit>("Edit1");
+    y->setText(QStringLiteral("1e308"));
+    dy->setText(QStringLiteral("1e308"));
+    QTest::keyClick(dy, Qt::Key_Return);
+    EXPECT_EQ(prompts_.boxes, QStringList{QStringLiteral("Error: Ошибка ввода dY")});
+    EXPECT_EQ(dy->text(), QStringLiteral("4000.00"));
+    EXPECT_EQ(window_.Chart().LeftAxis().Minimum(), -4000);
+    EXPECT_EQ(window_.Chart().LeftAxis().Maximum(), 4000);
+
+    // The written-back text is itself a good half-range.
+    y->setText(QStringLiteral("10"));
+    QTest::keyClick(dy, Qt::Key_Return);
+    EXPECT_EQ(prompts_.boxes.size(), 1);
+    EXPECT_EQ(window_.Chart().LeftAxis().Minimum(), -3990);
+    EXPECT_EQ(window_.Chart().LeftAxis().Maximum(), 4010);
+}
+
+TEST_F(MainWindowTest, AGraphSaveIntoAMissingFolderShowsBothFileErrorsAlike)
+{
+    window_.Channels().SeriesOf(2).Append(1, 1);
+    Find<QCheckBox>("CheckBox2")->setChecked(true);
+    QTemporaryDir data;
+    prompts_.fileAnswers.push_back(data.filePath(QStringLiteral("no/such/folder/run")));
+    Find<QPushButton>("Button3")->click();
+
+    ASSERT_EQ(prompts_.boxes.size(), 2) << prompts_.boxes.join('|').toStdString();
+    for (const QString& box : prompts_.boxes) {
+        EXPECT_TRUE(box.startsWith(QStringLiteral("RM-9: Ошибка записи файла"))) << box.toStdString();
+        EXPECT_TRUE(box.endsWith(QLatin1Char('.'))) << box.toStdString();
+    }
+    EXPECT_TRUE(prompts_.boxes[0].contains(QStringLiteral("run.g02")));
+    EXPECT_TRUE(prompts_.boxes[1].contains(QStringLiteral("run.c02")));
+}
+
 TEST_F(MainWindowTest, AnErrorEscapingAHandlerIsShownWithAFullStopAndTheProgramGoesOn)
 {
     // A command handler behind a button reports at its own edge...

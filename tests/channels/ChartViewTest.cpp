@@ -4,8 +4,54 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace rm9::channels {
 namespace {
+
+// Bottom-axis ranges and whether every tick label shows its tick exactly:
+// steps of 1, 2 or 5 times a power of ten, never finer than 0.1.
+struct TickCase {
+    const char* name;
+    double lower;
+    double upper;
+};
+
+class BottomAxisTicks : public testing::TestWithParam<TickCase> {};
+
+TEST_P(BottomAxisTicks, LabelsShowTheirTicksExactly)
+{
+    ChartView chart;
+    QVector<double> ticks;
+    QVector<double> subTicks;
+    QVector<QString> labels;
+    chart.xAxis->ticker()->generate(QCPRange(GetParam().lower, GetParam().upper), QLocale::c(), QLatin1Char('g'), 6,
+                                    ticks, &subTicks, &labels);
+    ASSERT_GE(ticks.size(), 2);
+    ASSERT_EQ(labels.size(), ticks.size());
+    for (int i = 0; i < ticks.size(); ++i) {
+        bool ok = false;
+        const double shown = QString(labels[i]).remove(QLatin1Char(',')).toDouble(&ok);
+        ASSERT_TRUE(ok) << labels[i].toStdString();
+        EXPECT_NEAR(shown, ticks[i], 1e-9 * std::max(1.0, std::fabs(ticks[i])))
+            << "tick " << ticks[i] << " labelled " << labels[i].toStdString();
+    }
+    const double step = ticks[1] - ticks[0];
+    EXPECT_GE(step, 0.1 - 1e-12);
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 5) < 1e-9)
+        << "step " << step;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, BottomAxisTicks, testing::Values(
+    TickCase{"TwoSeconds", 0, 2},             // ticks 0.25 apart would read 0.3, 0.8, 1.3
+    TickCase{"TwentySeconds", 0, 20},         // 2.5 apart: no 1-2-5 step
+    TickCase{"FractionOfASecond", 0, 0.4},    // finer than 0.1 cannot be labelled
+    TickCase{"NarrowLate", 1000.05, 1000.35},
+    TickCase{"HalfAnHour", 0, 1800},
+    TickCase{"ADay", 0, 86400},
+    TickCase{"Shifted", 3.3, 5.4}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChartView, EightHiddenGraphsNoLegendAndTheStartRange)
 {

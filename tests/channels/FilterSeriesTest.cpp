@@ -48,6 +48,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilterSeriesTest, testing::Values(
     FilterCase{{4}, 3, {4}},
     FilterCase{{}, 3, {}}));
 
+// Values that are not exact in binary: the step (y + a y) / (a + 1) of a
+// point from itself moves the last bit of these (0.1 with a = 2 gives
+// 0.10000000000000002), so a last point recomputed from itself would change.
+struct LastPointCase {
+    std::vector<double> in;
+    int a;
+    double last;  // what the forward pass leaves at the last index
+};
+
+class FilterLastPoint : public testing::TestWithParam<LastPointCase> {};
+
+TEST_P(FilterLastPoint, KeepsExactlyTheForwardValue)
+{
+    const LastPointCase& c = GetParam();
+    VectorSeries s = MakeSeries(c.in);
+    FilterSeries(s, c.a);
+    EXPECT_EQ(std::bit_cast<quint64>(s.Y(s.Count() - 1)), std::bit_cast<quint64>(c.last))
+        << "last point " << s.Y(s.Count() - 1) << " instead of " << c.last;
+    if (c.in.size() == 2) {
+        EXPECT_EQ(std::bit_cast<quint64>(s.Y(1)), std::bit_cast<quint64>(c.in[1]));
+        EXPECT_EQ(std::bit_cast<quint64>(s.Y(0)), std::bit_cast<quint64>(c.in[0]));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FilterLastPoint, testing::Values(
+    // two points: left exactly as they are
+    LastPointCase{{5, 0.1}, 2, 0.1},
+    LastPointCase{{0.7, 0.7}, 2, 0.7},
+    LastPointCase{{-1, 1.1}, 10, 1.1},
+    LastPointCase{{3.3, 3.3}, 2, 3.3},
+    // more points: the last keeps the forward pass's value
+    LastPointCase{{0, 0.7, 3.3}, 10, (3.3 + 10 * 0.7) / 11.0},
+    LastPointCase{{1, 2.3, 0.3}, 10, (0.3 + 10 * 2.3) / 11.0},
+    LastPointCase{{9, 0.1, 0.7, 2.3}, 10, (2.3 + 10 * ((0.7 + 10 * 0.1) / 11.0)) / 11.0}));
+
 TEST(FilterSeries, LeavesXBitForBit)
 {
     VectorSeries s;

@@ -100,6 +100,54 @@ TEST(ApplyYRange, NegativeHalfRangeIsRefusedBeforeAnyBoundMoves)
     EXPECT_TRUE(axis.log.isEmpty());
 }
 
+// Texts that are numbers by their form but give no finite range: refused like
+// texts that are not numbers, with the same message and write-back.
+struct UnboundedCase {
+    const char* name;
+    const char* y;
+    const char* dy;
+    const char* box;
+    const char* yBack;   // nullptr: Y is not written back
+    const char* dYBack;  // nullptr: dY is not written back
+};
+
+class UnboundedRange : public testing::TestWithParam<UnboundedCase> {};
+
+TEST_P(UnboundedRange, IsRefusedLikeATextThatIsNotANumber)
+{
+    const UnboundedCase& c = GetParam();
+    RecordingAxis axis(50, 150);
+    testing_support::FakePrompts prompts;
+    const YRangeEdits edits = ApplyYRange(axis, prompts, QString::fromUtf8(c.y), QString::fromUtf8(c.dy), '.');
+    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error: ") + QString::fromUtf8(c.box)});
+    EXPECT_EQ(edits.yText.value_or(QStringLiteral("<none>")), QString::fromUtf8(c.yBack ? c.yBack : "<none>"));
+    EXPECT_EQ(edits.dYText.value_or(QStringLiteral("<none>")), QString::fromUtf8(c.dYBack ? c.dYBack : "<none>"));
+    EXPECT_TRUE(axis.log.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnboundedRange, testing::Values(
+    UnboundedCase{"CentreBeyondDouble", "1e400", "10", "Ошибка ввода Y", "100.00", nullptr},
+    UnboundedCase{"NegativeCentreBeyondDouble", "-1e999", "10", "Ошибка ввода Y", "100.00", nullptr},
+    UnboundedCase{"HalfRangeBeyondDouble", "0", "1e400", "Ошибка ввода dY", nullptr, "50.00"},
+    UnboundedCase{"TopOverflows", "1e308", "1e308", "Ошибка ввода dY", nullptr, "50.00"},
+    UnboundedCase{"BottomOverflows", "-1e308", "1e308", "Ошибка ввода dY", nullptr, "50.00"},
+    UnboundedCase{"TabBeforeCentre", "\t100", "10", "Ошибка ввода Y", "100.00", nullptr},
+    UnboundedCase{"TabBeforeHalfRange", "100", "\t10", "Ошибка ввода dY", nullptr, "50.00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ApplyYRange, RangesNearTheEndsOfTheDoubleRangeAreWrittenBackFinite)
+{
+    // 1e308 +- 7e307 is finite; its centre must not overflow when written back.
+    RecordingAxis axis(-4000, 4000);
+    testing_support::FakePrompts prompts;
+    ApplyYRange(axis, prompts, QStringLiteral("1e308"), QStringLiteral("7e307"), '.');
+    ASSERT_TRUE(prompts.boxes.isEmpty());
+    EXPECT_EQ(axis.Maximum(), 1e308 + 7e307);
+    const YRangeEdits edits = ApplyYRange(axis, prompts, QStringLiteral("bad"), QStringLiteral("1"), '.');
+    ASSERT_TRUE(edits.yText);
+    EXPECT_EQ(*edits.yText, QStringLiteral("1E308"));
+}
+
 TEST(YAxis, RefusesAnAssignmentThatWouldInvertTheRange)
 {
     RecordingAxis axis(0, 10);

@@ -59,12 +59,36 @@ TEST(GeneralExponentText, DropsTrailingZerosAndPlusSign)
     EXPECT_EQ(GeneralExponentText(-0.000125, 4, QLatin1Char(',')), QStringLiteral("-1,25E-4"));
 }
 
-TEST(ScientificText, ThreeDigitsTwoExponentDigits)
+struct ScientificCase {
+    long double value;
+    const char* text;  // (3, 2) with '.'
+};
+
+class ScientificTextTest : public testing::TestWithParam<ScientificCase> {};
+
+TEST_P(ScientificTextTest, FormatsTheExtendedValueItself)
 {
-    EXPECT_EQ(ScientificText(0.0012395, 3, 2, QLatin1Char('.')), QStringLiteral("1.24E-03"));
-    EXPECT_EQ(ScientificText(0.0, 3, 2, QLatin1Char('.')), QStringLiteral("0.00E+00"));
+    EXPECT_EQ(ScientificText(GetParam().value, 3, 2, QLatin1Char('.')), QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScientificTextTest, testing::Values(
+    ScientificCase{0.0012395L, "1.24E-03"},
+    ScientificCase{0.0L, "0.00E+00"},
+    ScientificCase{-5.995, "-6.00E+00"},        // the double 5.995 lies above the tie
+    ScientificCase{9.996e99L, "1.00E+100"},
+    ScientificCase{1.0625L, "1.06E+00"},        // rounds at the third digit
+    ScientificCase{1.125L, "1.13E+00"},         // an exact tie: away from zero
+    ScientificCase{-1.125L, "-1.13E+00"},
+    // Extended products just below a decimal tie: a cast to double first
+    // would round them up to the tie (5995 x 0.001 is 5.99499999999999999989...)
+    ScientificCase{5995.0L * 0.001L, "5.99E+00"},
+    ScientificCase{-5995.0L * 0.001L, "-5.99E+00"},
+    ScientificCase{1235.0L * 0.001L, "1.23E+00"},
+    ScientificCase{4445.0L * 0.001L, "4.44E+00"}));
+
+TEST(ScientificText, CommaSeparator)
+{
     EXPECT_EQ(ScientificText(-5.995, 3, 2, QLatin1Char(',')), QStringLiteral("-6,00E+00"));
-    EXPECT_EQ(ScientificText(9.996e99, 3, 2, QLatin1Char('.')), QStringLiteral("1.00E+100"));
 }
 
 struct ParseCase {
@@ -103,7 +127,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseNumberTest, testing::Values(
     ParseCase{"1e+", false, 0},
     ParseCase{"1.2.3", false, 0},
     ParseCase{"0x10", false, 0},
-    ParseCase{"1e999", false, 0}));
+    // leading blanks are spaces only
+    ParseCase{"  7", true, 7.0},
+    ParseCase{"\t1", false, 0},
+    ParseCase{" \t1", false, 0},
+    ParseCase{"\n1", false, 0},
+    ParseCase{"\xC2\xA0" "1", false, 0},  // no-break space
+    // beyond the double range: an infinity of the sign, below it: zero
+    ParseCase{"1e999", true, std::numeric_limits<double>::infinity()},
+    ParseCase{"1e400", true, std::numeric_limits<double>::infinity()},
+    ParseCase{"-1e400", true, -std::numeric_limits<double>::infinity()},
+    ParseCase{"0.000001e315", true, std::numeric_limits<double>::infinity()},
+    ParseCase{"1e-400", true, 0.0},
+    ParseCase{"-1e-400", true, -0.0},
+    ParseCase{"123456e-330", true, 0.0},
+    ParseCase{"1e99999999999999999999", true, std::numeric_limits<double>::infinity()},
+    ParseCase{"1e-99999999999999999999", true, 0.0},
+    ParseCase{"0e99999", true, 0.0},
+    ParseCase{"1.7976931348623157e308", true, 1.7976931348623157e308}));
 
 TEST(RightAligned, PadsButNeverCuts)
 {

@@ -1,5 +1,6 @@
 #include "files/GraphFiles.h"
 
+#include "common/Command.h"
 #include "common/Errors.h"
 #include "common/SaveFile.h"
 
@@ -203,18 +204,40 @@ TEST_F(GraphFilesTest, LoadSortsByXKeepingFileOrderOfEqualX)
     EXPECT_EQ(panel_.NumberLabel(2), QStringLiteral("K+"));
 }
 
-TEST_F(GraphFilesTest, CountZeroEmptiesAndMarksTheChannel)
+// Files that hold what their count says, and maybe more: the counted points
+// are read (none for a count of zero or less) and the rest is ignored.
+struct CountCase {
+    const char* what;
+    QByteArray bytes;
+    std::vector<Point> points;
+};
+
+class CountTest : public GraphFilesTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(CountTest, ReadsTheCountedPointsAndMarksTheChannel)
 {
-    Put(QStringLiteral("run.g05"), GraphFile(0, {}));
+    Put(QStringLiteral("run.g05"), GetParam().bytes);
     Fill(5, {{1, 1}, {2, 2}}, false);
 
     files_.LoadFile(Path(QStringLiteral("run.g05")));
 
-    EXPECT_EQ(panel_.SeriesOf(5).Count(), 0);
+    EXPECT_TRUE(prompts_.boxes.isEmpty()) << prompts_.boxes.join('|').toStdString();
+    EXPECT_EQ(Bits(panel_.SeriesOf(5).Points()), Bits(GetParam().points));
     EXPECT_TRUE(panel_.IsMarked(5));
     EXPECT_TRUE(panel_.SeriesOf(5).Active());
-    EXPECT_TRUE(prompts_.boxes.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CountTest,
+    ::testing::Values(CountCase{"zero", GraphFile(0, {}), {}},
+                      CountCase{"zeroWithPairsAfter", GraphFile(0, {{1, 2}, {3, 4}}), {}},
+                      CountCase{"zeroWithAByteAfter", GraphFile(0, {}) + "x", {}},
+                      CountCase{"negative", GraphFile(-1, {{1, 2}}), {}},
+                      CountCase{"mostNegative", GraphFile(std::numeric_limits<qint32>::min(), {}), {}},
+                      CountCase{"negativeAsText", QByteArray("\xFF\xFF\xFF\xFF garbage"), {}},
+                      CountCase{"onePairAndAByte", GraphFile(1, {{1, 2}}) + "x", {{1, 2}}},
+                      CountCase{"twoOfThreePairs", GraphFile(2, {{5, 6}, {3, 4}, {1, 2}}), {{3, 4}, {5, 6}}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(GraphFilesTest, ExtensionNamingNoChannelDropsThePoints)
 {
@@ -266,11 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DamagedCase{"empty", QByteArray()},
                       DamagedCase{"short", QByteArray("\x01\x00\x00", 3)},
                       DamagedCase{"truncated", GraphFile(2, {{1, 2}})},
-                      DamagedCase{"too long", GraphFile(1, {{1, 2}}) + "x"},
-                      DamagedCase{"negative", GraphFile(-1, {{1, 2}})},
+                      DamagedCase{"halfAPair", GraphFile(1, {}) + QByteArray(8, '\0')},
                       DamagedCase{"huge", GraphFile(0x7FFFFFFF, {{1, 2}})},
                       DamagedCase{"text", QByteArray("0.00\t 10.000\r\n")}),
-    [](const auto& info) { return std::string(info.param.what) == "too long" ? "tooLong" : info.param.what; });
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(GraphFilesTest, BinaryFileThatCannotBeWrittenIsReportedAndTheTextFileWritten)
 {
@@ -281,7 +303,7 @@ TEST_F(GraphFilesTest, BinaryFileThatCannotBeWrittenIsReportedAndTheTextFileWrit
     files_.WriteChannel(1);
 
     ASSERT_EQ(prompts_.boxes.size(), 1);
-    EXPECT_TRUE(prompts_.boxes[0].startsWith(QStringLiteral("Error: ") + IoErrorText(Path(QStringLiteral("run.g01")), QString())))
+    EXPECT_TRUE(prompts_.boxes[0].startsWith(QStringLiteral("RM-9: ") + IoErrorText(Path(QStringLiteral("run.g01")), QString())))
         << prompts_.boxes[0].toStdString();
     EXPECT_TRUE(prompts_.boxes[0].contains(QStringLiteral("directory"), Qt::CaseInsensitive)) << prompts_.boxes[0].toStdString();
     EXPECT_EQ(ReadAll(Path(QStringLiteral("run.c01"))), QByteArray("0.00\t 10.000\r\n1.50\t 12.250\r\n3.00\t 9.000\r\n"));
@@ -298,6 +320,47 @@ TEST_F(GraphFilesTest, TextFileThatCannotBeWrittenEndsTheSave)
 
     EXPECT_EQ(Files(), (QStringList{"run.c02", "run.g02"}));
 }
+
+// Every file error of "Запись" looks alike: the box under the application
+// title, the text with a full stop, whether the command goes on after it (a
+// binary graph file) or ends there (a text file).
+struct SaveFailureCase {
+    const char* what;
+    const char* folder;      // made where a file should go; empty: none
+    const char* graphName;   // relative to the test folder
+    int boxes;
+};
+
+class SaveFailureTest : public GraphFilesTest, public ::testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(SaveFailureTest, EveryFileErrorIsShownInOneStyle)
+{
+    const SaveFailureCase& c = GetParam();
+    if (*c.folder) {
+        ASSERT_TRUE(QDir(dir_.path()).mkpath(QString::fromUtf8(c.folder)));
+    }
+    Fill(1, kThreePoints, true);
+    prompts_.fileAnswers.push_back(Path(QString::fromUtf8(c.graphName)));
+    SetEscapedErrorReporter([this](const QString& text) { prompts_.ApplicationError(text); });
+
+    RunCommand([this] { files_.SaveCommand(); });
+    SetEscapedErrorReporter(nullptr);
+
+    ASSERT_EQ(prompts_.boxes.size(), c.boxes) << prompts_.boxes.join('|').toStdString();
+    for (const QString& box : prompts_.boxes) {
+        EXPECT_TRUE(box.startsWith(QStringLiteral("RM-9: Ошибка записи файла"))) << box.toStdString();
+        EXPECT_TRUE(box.endsWith(QLatin1Char('.'))) << box.toStdString();
+        EXPECT_FALSE(box.endsWith(QStringLiteral(".."))) << box.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SaveFailureTest,
+    ::testing::Values(SaveFailureCase{"missingFolder", "", "no/such/folder/run", 2},
+                      SaveFailureCase{"binaryFile", "run.g01", "run", 1},
+                      SaveFailureCase{"textFile", "run.c01", "run", 1},
+                      SaveFailureCase{"combinedFile", "run.all", "run", 1}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 struct FailingDiskCase {
     const char* what;

@@ -135,6 +135,8 @@ TEST_P(LookupFailure, ShowsOneMessageAndSetsNH4To5995)
     EXPECT_EQ(prompts.boxes, QStringList{QString::fromUtf8(c.box)});
     EXPECT_TRUE(store.pNH4.IsZero());
     EXPECT_EQ(store.Conc[1].Value(), 5995.0L);
+    // One thousandth of it, formatted in extended precision.
+    EXPECT_EQ(store.CellText(1, 5, QLatin1Char('.')), QStringLiteral("5.99E+00"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LookupFailure, testing::Values(
@@ -142,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LookupFailure, testing::Values(
     LookupFailureCase{"PotassiumTooHigh", 20, 100, 0, "Error: pK вне таблицы"},
     // K concentration about -1.2: pK about 3.2
     LookupFailureCase{"PotassiumTooLow", 20, -10, 0, "Error: pK вне таблицы"},
+    // Ek1 = 0, Ek2 = 10, Ex1 = 0, Ex2 = 30 on the K electrode
+    LookupFailureCase{"PotassiumSlopeSmall", 10, 30, 0, "Error: pK вне таблицы"},
     // pK about 3.08 is inside; an NH4 change of 60 is above every dV
     LookupFailureCase{"NH4ChangeAboveTable", 0, 0, 60, "Error: dV вне таблицы"}),
     [](const testing::TestParamInfo<LookupFailureCase>& info) { return std::string(info.param.name); });

@@ -117,19 +117,29 @@ INSTANTIATE_TEST_SUITE_P(Table, CommitCell, testing::Values(
     CommitCase{"CommaIsNoDecimalMark", 3, 2, "-12,5", false, 0},
     CommitCase{"TrailingCharacters", 3, 2, "12 mV", false, 0},
     CommitCase{"Empty", 3, 2, "", false, 0},
+    CommitCase{"TabIsNoBlank", 3, 2, "\t1", false, 0},
+    CommitCase{"BelowTheDoubleRangeReadsAsZero", 3, 2, "1e-400", true, 0.0L},
+    CommitCase{"BelowTheReal48RangeStoresZero", 3, 2, "-1e-39", true, 0.0L},
     CommitCase{"ConcentrationRowIsNeverWritten", 1, 5, "3", false, 0},
     CommitCase{"SlopeRowIsNeverWritten", 1, 6, "3", false, 0},
     CommitCase{"HeaderRow", 1, 0, "3", false, 0},
     CommitCase{"ColumnOutsideTheGrid", 6, 1, "3", false, 0}),
     [](const testing::TestParamInfo<CommitCase>& info) { return std::string(info.param.name); });
 
-TEST(CommitCellOverflow, LeavesTheStoredValue)
+// Magnitudes that reach 2^127, within the double range or beyond it: the
+// overflow error, and the element keeps its value.
+class CommitCellOverflow : public testing::TestWithParam<const char*> {};
+
+TEST_P(CommitCellOverflow, LeavesTheStoredValue)
 {
     IonStore store;
     store.Ex2[4] = R(-8.5L);
-    EXPECT_THROW(store.CommitCell(4, 4, QStringLiteral("1e39")), FloatingPointOverflow);
+    EXPECT_THROW(store.CommitCell(4, 4, QString::fromUtf8(GetParam())), FloatingPointOverflow);
     EXPECT_EQ(store.Ex2[4].Value(), -8.5L);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, CommitCellOverflow,
+                         testing::Values("1e39", "-1.7014118346046923e38", "1e400", "-1e400", "1e99999"));
 
 // --- cell texts -------------------------------------------------------------------
 
@@ -173,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(Table, CellTexts, testing::Values(
     // scientific (3, 2) of one thousandth of the concentration
     TextCase{5, 1.2395L, "1.24E-03", "1,24E-03"},
     TextCase{5, 0.0L, "0.00E+00", "0,00E+00"},
-    TextCase{5, 5995.0L, "6.00E+00", "6,00E+00"},
+    // 5995 x 0.001 is 5.99499999999999999989... in extended precision
+    TextCase{5, 5995.0L, "5.99E+00", "5,99E+00"},
+    TextCase{5, 1235.0L, "1.23E+00", "1,23E+00"},
     TextCase{5, -4.4L, "-4.40E-03", "-4,40E-03"}));
 
 TEST(CellTexts, HeaderRowNamesTheIons)

@@ -187,6 +187,31 @@ TEST_F(SensorArrayWindowTest, ReportWritesTheGridAsShown)
     EXPECT_THROW(window->WriteReport(), IoError);
 }
 
+// A stopped lookup sets the NH4 concentration to 5995; one thousandth of it,
+// 5.99499999999999999989... in extended precision, reads 5.99E+00 in the grid
+// and in the report alike.
+TEST_F(SensorArrayWindowTest, ExtendedConcentrationReadsTheSameInGridAndReport)
+{
+    TypeAndEnter(1, 0, QStringLiteral("0"));
+    TypeAndEnter(2, 0, QStringLiteral("10"));
+    TypeAndEnter(3, 0, QStringLiteral("0"));
+    TypeAndEnter(4, 0, QStringLiteral("30"));
+    QTest::mouseClick(Button("Button5"), Qt::LeftButton);
+    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error: pK вне таблицы")});
+    const QChar sep = SystemDecimalSeparator();
+    EXPECT_EQ(Cell(5, 1), QString(QStringLiteral("5.99E+00")).replace('.', sep));
+
+    QTemporaryDir dir;
+    prompts.fileAnswers.push_back(dir.filePath(QStringLiteral("report.txt")));
+    QTest::mouseClick(Button("Button6"), Qt::LeftButton);
+    QFile file(dir.filePath(QStringLiteral("report.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines[7].mid(19, 10), QByteArray("  5.99E+00").replace('.', QByteArray(1, sep.toLatin1())))
+        << lines[7].toStdString();
+}
+
 TEST_F(SensorArrayWindowTest, ClosingOnlyHides)
 {
     QTest::mouseClick(Button("Button2"), Qt::LeftButton);
