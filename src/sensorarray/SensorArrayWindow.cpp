@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -95,6 +96,8 @@ SensorArrayWindow::SensorArrayWindow(IonStore& store, Prompts& prompts, const Cl
     setWindowTitle(QStringLiteral("Гексатон"));
     // Closing only hides the window; it never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Escape hides the window, as its close box does.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     resize(kOuterSize);
 
