@@ -49,8 +49,12 @@ TEST_P(QtPromptsFilterTest, FileTypeListShowsTheNamesWithoutRepeatingThePatterns
         EXPECT_TRUE(seen);
         EXPECT_TRUE(answer.isEmpty());
         EXPECT_EQ(shown, GetParam().shown) << (save ? "save" : "open");
-        // The patterns still filter the files.
-        EXPECT_EQ(filters, filter.split(QStringLiteral(";;")));
+        // The patterns still filter the files (Qt keeps each filter with its
+        // spaces simplified).
+        QStringList expected = filter.split(QStringLiteral(";;"));
+        for (QString& f : expected)
+            f = f.simplified();
+        EXPECT_EQ(filters, expected);
     }
 }
 

@@ -65,13 +65,14 @@ TEST_F(WindowKeysAndSizeTest, EscapeInASensorArrayCellEditorCancelsTheEditOnly)
     ASSERT_NE(grid, nullptr);
     grid->setFocus();
     grid->setCurrentCell(1, 0);
+    const QString before = grid->item(1, 0)->text();
     grid->editItem(grid->item(1, 0));
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("12"));
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(grid->item(1, 0)->text(), QString());
+    EXPECT_EQ(grid->item(1, 0)->text(), before);
     // With the editor gone, Escape hides the window.
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
