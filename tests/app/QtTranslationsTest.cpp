@@ -48,8 +48,7 @@ TEST_F(QtTranslationsTest, FileDialogLabelsAreRussian)
     auto* fileName = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
     ASSERT_NE(lookIn, nullptr);
     ASSERT_NE(fileName, nullptr);
-    EXPECT_NE(lookIn->text(), QStringLiteral("Look in:"));
-    EXPECT_TRUE(lookIn->text().contains(QStringLiteral("Папка"))) << lookIn->text().toStdString();
+    EXPECT_EQ(lookIn->text(), QStringLiteral("Перейти к:"));
     EXPECT_TRUE(fileName->text().contains(QStringLiteral("Имя файла"))) << fileName->text().toStdString();
 }
 
