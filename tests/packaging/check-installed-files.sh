@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || { cat "$tmp/install.log"; exit 1; }
 
-for f in bin/rm9 bin/rm9-sim share/applications/rm9.desktop share/metainfo/rm9.metainfo.xml \
+for f in bin/rm9 bin/rm9-sim share/applications/rm9.desktop share/metainfo/org.example.rm9.metainfo.xml \
          share/icons/hicolor/scalable/apps/rm9.svg share/man/man1/rm9.1.gz share/man/man1/rm9-sim.1.gz; do
   [[ -f $prefix/$f ]] || fail "not installed: $f"
 done
@@ -32,7 +32,7 @@ for line in 'Type=Application' 'Name=RM-9' 'Name[ru]=Ривомер-9' 'Exec=rm9
 done
 grep -q '^Comment=.' "$desktop" || fail "rm9.desktop has no comment"
 
-metainfo=$prefix/share/metainfo/rm9.metainfo.xml
+metainfo=$prefix/share/metainfo/org.example.rm9.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate: $metainfo"
 grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
 
