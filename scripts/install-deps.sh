@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages that RM-9 needs, only those that are missing.
 #   install-deps.sh            what the program needs to build and run
 #   install-deps.sh --tests    also what the tests and benchmarks need
+#   install-deps.sh --package  also what building the Debian package needs
 set -euo pipefail
 
 packages=(
@@ -12,9 +13,15 @@ packages=(
   qt6-svg-dev                                # SVG export and the SVG program icon
   libqcustomplot-dev libqcustomplot2.1-qt6   # the chart
   fonts-liberation2 fonts-dejavu-core        # faces with Cyrillic, metric-compatible with the Windows ones
+  qt6-translations-l10n                      # Qt's own dialogs in the system's language
 )
+packaging=(dpkg-dev file)                    # the Debian package: dpkg-shlibdeps, and file to find the programs
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev
+             desktop-file-utils appstream man-db  # checks of the menu entry, the metainfo and the manual pages
+             "${packaging[@]}")
+elif [[ "${1:-}" == "--package" ]]; then
+  packages+=("${packaging[@]}")
 fi
 
 missing=()

@@ -211,6 +211,12 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     layout->addLayout(middle, 1);
     layout->addWidget(BuildStatusBar());
     BuildControlPanel(controlPanel);
+    // The controls stand at fixed places: the window never gets so narrow
+    // that the panel clips one, hidden ones included.
+    int controlsRight = 0;
+    for (const QWidget* control : controlPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        controlsRight = std::max(controlsRight, control->geometry().right() + 1);
+    controlPanel->setMinimumWidth(controlsRight + controlPanel->frameWidth());
 
     intervalTimer_ = std::make_unique<acquisition::QtIntervalTimer>([this] { OnIntervalTimeout(); });
     graphFiles_ = std::make_unique<files::GraphFiles>(*channels_, services_.prompts, separator_);

@@ -28,6 +28,9 @@ QString FileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mod
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    // The filter names already say their patterns ("График *.g??"): Qt would
+    // repeat them in brackets.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().front();

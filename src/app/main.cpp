@@ -2,10 +2,12 @@
 
 #include "about/ProgramIcon.h"
 #include "app/QtPrompts.h"
+#include "app/QtTranslations.h"
 #include "app/Rm9Application.h"
 #include "app/WindowSet.h"
 #include "app/MainWindow.h"
 #include "common/Clock.h"
+#include "common/Version.h"
 #include "link/ComPorts.h"
 #include "link/QtSerialPortAdapter.h"
 
@@ -46,15 +48,17 @@ void DescribeOptions(QCommandLineParser& parser)
         QStringLiteral("RM-9: программа восьмиканального иономера \"Ривомер-9\".\n\n")
         + link::PortMappingHelp());
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOption(link::PortCommandLineOption());
     parser.addOption(SensorArrayOption());
 }
 
-bool AsksForHelp(int argc, char** argv)
+bool AsksForHelpOrVersion(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all")
+        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v"
+            || arg == "--version")
             return true;
     }
     return false;
@@ -66,9 +70,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication::setOrganizationName(QString::fromLatin1(link::ComPortMap::kOrganisation));
     QCoreApplication::setApplicationName(QString::fromLatin1(link::ComPortMap::kApplication));
-    if (AsksForHelp(argc, argv)) {
-        // Help needs no display.
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    if (AsksForHelpOrVersion(argc, argv)) {
+        // Help and version need no display.
         QCoreApplication core(argc, argv);
+        app::InstallQtTranslations(core);
         QCommandLineParser parser;
         DescribeOptions(parser);
         parser.process(core);
@@ -76,6 +82,7 @@ int main(int argc, char** argv)
     }
 
     app::Rm9Application application(argc, argv);
+    app::InstallQtTranslations(application);
     QCommandLineParser parser;
     DescribeOptions(parser);
     parser.process(application);

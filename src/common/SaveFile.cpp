@@ -14,8 +14,31 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace rm9 {
+
+#ifdef Q_OS_WIN
+namespace {
+
+// The system's own words for a Windows error code.
+QString WindowsErrorText(DWORD code)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    const QString text = length ? QString::fromWCharArray(buffer, int(length)).trimmed()
+                                : QStringLiteral("код ошибки %1").arg(code);
+    ::LocalFree(buffer);
+    return text;
+}
+
+}  // namespace
+#endif
 
 QString WriteWholeFile(const QString& path, const QByteArray& bytes)
 {
@@ -52,9 +75,29 @@ QString WriteWholeFile(const QString& path, const QByteArray& bytes)
         return error;
     }
 #endif
+#ifdef Q_OS_WIN
+    if (!::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(temp.handle())))) {
+        const QString error = WindowsErrorText(::GetLastError());
+        temp.close();
+        temp.remove();
+        return error;
+    }
+#endif
     temp.close();
     if (temp.error() != QFileDevice::NoError)
         return fail();
+#ifdef Q_OS_WIN
+    // Replaces the target in one step and returns only once the rename is on
+    // the disk.
+    if (!::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(temp.fileName()).utf16()),
+                       reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(target.absoluteFilePath()).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const QString error = WindowsErrorText(::GetLastError());
+        temp.remove();
+        return error;
+    }
+    return QString();
+#else
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(temp.fileName().toStdU16String()),
                             std::filesystem::path(target.absoluteFilePath().toStdU16String()), ec);
@@ -63,6 +106,7 @@ QString WriteWholeFile(const QString& path, const QByteArray& bytes)
         return QString::fromLocal8Bit(ec.message());
     }
     return QString();
+#endif
 }
 
 QString IoErrorText(const QString& path, const QString& systemText)

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -96,6 +97,8 @@ SensorArrayWindow::SensorArrayWindow(IonStore& store, Prompts& prompts, const Cl
     setWindowTitle(QStringLiteral("Гексатон"));
     // Closing only hides the window; it never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Escape hides the window, as its close box does.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     // Its outer size on every opening.
     new OuterSizeKeeper(*this, kOuterSize, OuterSizeKeeper::When::EveryShow);

@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextCharFormat>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -35,6 +36,8 @@ ReportWindow::ReportWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Отчет N2"));
     setFont(MsSansSerif11());
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Escape hides the window, as its close box does.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
     auto* bar = new QWidget(this);
     bar->setFixedHeight(29);

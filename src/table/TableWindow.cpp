@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyleOption>
 #include <QStylePainter>
 #include <QTableView>
@@ -71,6 +72,8 @@ TableWindow::TableWindow(MeasurementTable& table, ReportWindow& report, Prompts&
     setWindowTitle(QStringLiteral("Таблица"));
     setFont(MsSansSerif11());
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Escape hides the window, as its close box does.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
     auto* bar = new QWidget(this);
     bar->setFixedHeight(30);

@@ -3,6 +3,7 @@
 // output), paced at the line rate of the chosen speed.
 
 #include "Simulator.h"
+#include "common/Version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -192,6 +193,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("rm9-sim"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(rm9::kVersion));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -205,6 +207,7 @@ int main(int argc, char** argv)
         "It keeps sending while nobody reads (frames then go nowhere) and stops on\n"
         "Ctrl+C or SIGTERM."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption linkOption(QStringLiteral("link"),
         QStringLiteral("Also make <path> a symbolic link to the pseudo-terminal; print it instead. "
                        "A restarted simulator keeps the name, and rm9 reconnects by itself."),
