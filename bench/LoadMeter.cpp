@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -113,11 +114,16 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     qint64 last = 0;
     bool started = false;
     sinceProgress.start();
-    while (sinceProgress.elapsed() < 3000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The program's own event loop runs; a look at the counts ten times a second.
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
         const qint64 now = held();
-        if (now == last)
-            continue;
+        if (now == last) {
+            if (sinceProgress.elapsed() > 3000)
+                loop.quit();
+            return;
+        }
         last = now;
         sinceProgress.restart();
         if (!started) {
@@ -126,15 +132,17 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
             cpuStart = CpuSeconds();
             residentStart = ResidentBytes();
             framesStart = now;
-            continue;
+            return;
         }
         result.frames = now - framesStart;
         result.cpuSeconds = CpuSeconds() - cpuStart;
         result.wallSeconds = wall.elapsed() / 1000.0;
         result.liveBytesPerPoint = (ResidentBytes() - residentStart) / std::max<qint64>(1, result.frames);
         if (lineSeconds > 0 && result.wallSeconds >= lineSeconds)
-            break;
-    }
+            loop.quit();
+    });
+    look.start(100);
+    loop.exec();
     sim.kill();
     sim.waitForFinished();
     return result;

@@ -100,12 +100,14 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
     if (from < first)
         addPoint(from);
     qsizetype lo = first;
+    qsizetype guess = (last - first) / columns;  // points per column, and the next edge near it
     for (int c = 0; c < columns && lo < last; ++c) {
         const qsizetype hi = c + 1 == columns
             ? last
-            : s.LowerBound(keyAxis->pixelToCoord(left + direction * (c + 1)), lo, last);
+            : s.LowerBoundNear(keyAxis->pixelToCoord(left + direction * (c + 1)), lo, guess, last);
         if (hi <= lo)
             continue;
+        guess = hi - lo;
         if (hi - lo <= 2) {
             for (qsizetype i = lo; i < hi; ++i)
                 addPoint(i);
@@ -138,7 +140,13 @@ void ChannelLine::draw(QCPPainter* painter)
     const std::vector<QPolygonF> lines = LinePolygons();
     if (lines.empty())
         return;
-    applyDefaultAntialiasingHint(painter);
+    // On screen the one-pixel line is drawn without antialiasing, as a fast
+    // line is: it costs several times less at display pace. Pictures, prints
+    // and vector files (no caching or vectorised painters) keep the smooth line.
+    if (painter->modes() & (QCPPainter::pmVectorized | QCPPainter::pmNoCaching))
+        applyDefaultAntialiasingHint(painter);
+    else
+        painter->setAntialiasing(false);
     painter->setPen(mPen);
     painter->setBrush(Qt::NoBrush);
     for (const QPolygonF& line : lines)
@@ -157,7 +165,7 @@ void GraphSeries::Append(double x, double y)
     PointStore& points = line_.Points();
     const double previousX = points.Count() > 0 ? points.X(points.Count() - 1) : x;
     points.Append(x, y);
-    if (Active() && chart_.Shows(previousX, x))
+    if (Active() && !chart_.ReplotPending() && chart_.Shows(previousX, x))
         chart_.RequestReplot();
 }
 

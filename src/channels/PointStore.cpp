@@ -43,6 +43,7 @@ void PointStore::AddChunk()
 {
     chunks_.push_back(std::make_unique<Chunk>());
     chunkExtents_.emplace_back();
+    chunkFirstX_.push_back(0);
 }
 
 void PointStore::Append(double x, double y)
@@ -68,8 +69,10 @@ void PointStore::Append(double x, double y)
     YExtent& bucket = chunk.buckets[inChunk >> kBucketShift];
     if (inChunk % kBucketSize == 0)
         bucket = YExtent{};
-    if (inChunk == 0)
+    if (inChunk == 0) {
         chunkExtents_[c] = YExtent{};
+        chunkFirstX_[c] = x;
+    }
     if (std::isfinite(y)) {
         bucket.Add(y);
         chunkExtents_[c].Add(y);
@@ -81,6 +84,7 @@ void PointStore::Clear()
 {
     std::vector<std::unique_ptr<Chunk>>().swap(chunks_);
     std::vector<YExtent>().swap(chunkExtents_);
+    std::vector<double>().swap(chunkFirstX_);
     count_ = 0;
 }
 
@@ -98,6 +102,7 @@ void PointStore::ReplaceSorted(std::vector<Point> points)
     const size_t chunkCount = static_cast<size_t>((n + kChunkSize - 1) >> kChunkShift);
     chunks_.reserve(chunkCount);
     chunkExtents_.reserve(chunkCount);
+    chunkFirstX_.reserve(chunkCount);
     for (size_t c = 0; c < chunkCount; ++c) {
         AddChunk();
         const size_t first = c << kChunkShift;
@@ -113,49 +118,90 @@ void PointStore::ReplaceSorted(std::vector<Point> points)
 std::vector<double> PointStore::AllY() const
 {
     std::vector<double> ys(static_cast<size_t>(count_));
-    for (qsizetype i = 0; i < count_; ++i)
-        ys[static_cast<size_t>(i)] = Y(i);
+    for (size_t c = 0; c < chunks_.size(); ++c) {
+        const size_t first = c << kChunkShift;
+        const size_t n = std::min<size_t>(kChunkSize, ys.size() - first);
+        const Point* points = chunks_[c]->points.data();
+        for (size_t i = 0; i < n; ++i)
+            ys[first + i] = points[i].y;
+    }
     return ys;
 }
 
 void PointStore::SetAllY(const std::vector<double>& ys)
 {
-    const qsizetype n = std::min(count_, static_cast<qsizetype>(ys.size()));
-    for (qsizetype i = 0; i < n; ++i)
-        MutableAt(i).y = ys[static_cast<size_t>(i)];
+    const size_t n = std::min(static_cast<size_t>(count_), ys.size());
+    for (size_t c = 0; (c << kChunkShift) < n; ++c) {
+        const size_t first = c << kChunkShift;
+        const size_t take = std::min<size_t>(kChunkSize, n - first);
+        Point* points = chunks_[c]->points.data();
+        for (size_t i = 0; i < take; ++i)
+            points[i].y = ys[first + i];
+    }
     Resummarise(0);
 }
 
-qsizetype PointStore::LowerBound(double x, qsizetype from, qsizetype to) const
+template <typename PointIsBefore>
+qsizetype PointStore::PartitionPoint(PointIsBefore before) const
 {
-    qsizetype lo = from;
-    qsizetype n = to - from;
+    // Chunks whose first point is before: the point sought is in the last of them.
+    const auto chunkEnd = std::partition_point(chunkFirstX_.begin(), chunkFirstX_.end(),
+                                               [&](double firstX) { return before(firstX); });
+    const qsizetype chunk = (chunkEnd - chunkFirstX_.begin()) - 1;
+    if (chunk < 0)
+        return 0;
+    const Point* points = chunks_[static_cast<size_t>(chunk)]->points.data();
+    const qsizetype inChunk = std::min(kChunkSize, count_ - (chunk << kChunkShift));
+    const Point* at = std::partition_point(points, points + inChunk, [&](const Point& p) { return before(p.x); });
+    return (chunk << kChunkShift) + (at - points);
+}
+
+qsizetype PointStore::LowerBound(double x) const
+{
+    return PartitionPoint([x](double px) { return Before(px, x); });
+}
+
+qsizetype PointStore::LowerBoundNear(double x, qsizetype from, qsizetype guess, qsizetype to) const
+{
+    if (from >= to)
+        return to;
+    // Bracket the answer in (lo, hi], then search between.
+    qsizetype lo = 0;
+    qsizetype hi = 0;
+    const qsizetype g = std::clamp(from + guess, from, to);
+    if (g < to && Before(X(g), x)) {
+        lo = g;
+        hi = g + 1;
+        for (qsizetype step = 1; hi < to && Before(X(hi), x); step *= 2) {
+            lo = hi;
+            hi = std::min(to, lo + 2 * step);
+        }
+    } else {
+        hi = g;
+        lo = g - 1;
+        for (qsizetype step = 1; lo >= from && !Before(X(lo), x); step *= 2) {
+            hi = lo;
+            lo = std::max(from - 1, hi - 2 * step);
+        }
+    }
+    // Points in (lo, hi): a plain binary search.
+    qsizetype first = lo + 1;
+    qsizetype n = hi - first;
     while (n > 0) {
         const qsizetype half = n / 2;
-        if (Before(X(lo + half), x)) {
-            lo += half + 1;
+        if (Before(X(first + half), x)) {
+            first += half + 1;
             n -= half + 1;
         } else {
             n = half;
         }
     }
-    return lo;
+    return first;
 }
 
 qsizetype PointStore::UpperBound(double x) const
 {
-    qsizetype lo = 0;
-    qsizetype n = count_;
-    while (n > 0) {
-        const qsizetype half = n / 2;
-        if (!Before(x, X(lo + half))) {
-            lo += half + 1;
-            n -= half + 1;
-        } else {
-            n = half;
-        }
-    }
-    return lo;
+    return PartitionPoint([x](double px) { return !Before(x, px); });
 }
 
 YExtent PointStore::Extent(qsizetype first, qsizetype last) const
@@ -206,17 +252,19 @@ YExtent PointStore::XExtent() const
 size_t PointStore::HeldBytes() const
 {
     return chunks_.size() * sizeof(Chunk) + chunks_.capacity() * sizeof(void*)
-        + chunkExtents_.capacity() * sizeof(YExtent);
+        + chunkExtents_.capacity() * sizeof(YExtent) + chunkFirstX_.capacity() * sizeof(double);
 }
 
 void PointStore::SummariseBucket(qsizetype bucket)
 {
     const qsizetype first = bucket << kBucketShift;
-    const qsizetype last = std::min(first + kBucketSize, count_);
+    const qsizetype n = std::min(kBucketSize, count_ - first);
+    Chunk& chunk = *chunks_[static_cast<size_t>(first >> kChunkShift)];
+    const Point* points = chunk.points.data() + (first & (kChunkSize - 1));
     YExtent e;
-    for (qsizetype i = first; i < last; ++i)
-        AddFinite(e, Y(i));
-    chunks_[static_cast<size_t>(first >> kChunkShift)]->buckets[static_cast<size_t>((first & (kChunkSize - 1)) >> kBucketShift)] = e;
+    for (qsizetype i = 0; i < n; ++i)
+        AddFinite(e, points[i].y);
+    chunk.buckets[static_cast<size_t>((first & (kChunkSize - 1)) >> kBucketShift)] = e;
 }
 
 void PointStore::SummariseChunk(size_t chunk)
@@ -235,8 +283,10 @@ void PointStore::Resummarise(qsizetype from)
     for (qsizetype b = from >> kBucketShift; b < buckets; ++b)
         SummariseBucket(b);
     const size_t chunks = static_cast<size_t>((count_ + kChunkSize - 1) >> kChunkShift);
-    for (size_t c = static_cast<size_t>(from >> kChunkShift); c < chunks; ++c)
+    for (size_t c = static_cast<size_t>(from >> kChunkShift); c < chunks; ++c) {
         SummariseChunk(c);
+        chunkFirstX_[c] = chunks_[c]->points[0].x;
+    }
 }
 
 }  // namespace rm9::channels

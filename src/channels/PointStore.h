@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
@@ -77,9 +78,17 @@ public:
     void SetAllY(const std::vector<double>& ys);
 
     // First index whose X is not less than x (NaN X counts as greater than every number).
-    qsizetype LowerBound(double x) const { return LowerBound(x, 0, count_); }
-    // The same, searching only [from, to).
-    qsizetype LowerBound(double x, qsizetype from, qsizetype to) const;
+    qsizetype LowerBound(double x) const;
+    // The same, within [from, to).
+    qsizetype LowerBound(double x, qsizetype from, qsizetype to) const
+    {
+        return std::clamp(LowerBound(x), from, to);
+    }
+    // The same within [from, to), for a caller that expects the answer near
+    // from + guess (the next pixel column's edge): a search that gallops out
+    // from the guess, so a good guess costs a few reads instead of a search
+    // over millions of points.
+    qsizetype LowerBoundNear(double x, qsizetype from, qsizetype guess, qsizetype to) const;
     // First index whose X is greater than x: where a point with this X is inserted.
     qsizetype UpperBound(double x) const;
     // Least and greatest finite Y of the points [first, last).
@@ -106,7 +115,14 @@ private:
     }
 
     std::vector<std::unique_ptr<Chunk>> chunks_;
+    // Where the partition point of a monotone predicate on the points lies:
+    // found first among the chunks' first X (a small array that stays in the
+    // cache), then inside one chunk.
+    template <typename PointIsBefore>
+    qsizetype PartitionPoint(PointIsBefore before) const;
+
     std::vector<YExtent> chunkExtents_;
+    std::vector<double> chunkFirstX_;
     qsizetype count_ = 0;
 };
 

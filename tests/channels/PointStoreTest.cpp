@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <algorithm>
 #include <random>
 
 namespace rm9::channels {
@@ -90,6 +91,18 @@ TEST_P(PointStoreSizes, AppendsInAndOutOfOrderKeepPointsAndSummaryRight)
         expected.Append(px, y);
     }
     ExpectMatches(store, expected, random);
+
+    // The searches agree with a plain one, whatever the guess.
+    std::uniform_int_distribution<qsizetype> guess(0, store.Count() + 10);
+    const std::vector<Point> all = expected.Points();
+    for (int q = 0; q < 200; ++q) {
+        const double at = value(random) * x / 1000;
+        const qsizetype want = store.LowerBound(at);
+        ASSERT_EQ(want, std::partition_point(all.begin(), all.end(), [&](const Point& p) { return p.x < at; })
+                            - all.begin());
+        const qsizetype from = std::uniform_int_distribution<qsizetype>(0, want)(random);
+        ASSERT_EQ(store.LowerBoundNear(at, from, guess(random), store.Count()), want) << at;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PointStore, PointStoreSizes, testing::Values(1, 63, 64, 65, 4095, 4096, 4097, 30000));
