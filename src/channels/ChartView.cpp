@@ -101,13 +101,21 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
         addPoint(from);
     qsizetype lo = first;
     qsizetype guess = (last - first) / columns;  // points per column, and the next edge near it
+    // With hundreds of points a column, its edges move to the nearest bucket
+    // edge (less than a quarter of a pixel): each column then reads only the
+    // summary, never single points. Every point still falls in one column.
+    const bool snap = guess >= 4 * PointStore::kBucketSize;
+    qsizetype edge = first;  // the last column's edge before snapping
     for (int c = 0; c < columns && lo < last; ++c) {
-        const qsizetype hi = c + 1 == columns
-            ? last
-            : s.LowerBoundNear(keyAxis->pixelToCoord(left + direction * (c + 1)), lo, guess, last);
+        qsizetype hi = last;
+        if (c + 1 < columns) {
+            const qsizetype next = s.LowerBoundNear(keyAxis->pixelToCoord(left + direction * (c + 1)), edge, guess, last);
+            guess = next - edge;
+            edge = next;
+            hi = snap ? std::min(last, (next + PointStore::kBucketSize / 2) & ~(PointStore::kBucketSize - 1)) : next;
+        }
         if (hi <= lo)
             continue;
-        guess = hi - lo;
         if (hi - lo <= 2) {
             for (qsizetype i = lo; i < hi; ++i)
                 addPoint(i);
