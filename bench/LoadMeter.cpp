@@ -61,7 +61,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     QProcess sim;
     QStringList args{QStringLiteral("--baud"), QStringLiteral("9600")};
     if (lineSeconds > 0)
-        args << QStringLiteral("--count") << QString::number(static_cast<qint64>(lineSeconds * 62.4 + 100));
+        args << QStringLiteral("--count") << QString::number(static_cast<qint64>((lineSeconds + 60) * 62.4));
     else
         args << QStringLiteral("--fast") << QStringLiteral("--count") << QString::number(frames);
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -113,6 +113,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     qint64 framesStart = 0;
     qint64 last = 0;
     bool started = false;
+    bool warm = false;
     sinceProgress.start();
     // The program's own event loop runs; a look at the counts ten times a second.
     QEventLoop loop;
@@ -126,7 +127,11 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
         }
         last = now;
         sinceProgress.restart();
-        if (!started) {
+        // At the line rate the frames sent while the window was made and the
+        // history loaded arrive in a burst: measure from 3 s after the first frame.
+        const bool rebase = lineSeconds > 0 && !warm && started && wall.elapsed() > 3000;
+        if (!started || rebase) {
+            warm = warm || rebase;
             started = true;
             wall.start();
             cpuStart = CpuSeconds();
