@@ -1,101 +1,216 @@
-// The chart with eight graphs of a million points each: full replot into an
-// 800 x 600 image, the cost of appending a point, and memory per stored point.
+// The chart holding the full-length run: eight channels of 7.8 M points each
+// (a run of 1,000,000 s at the line rate). Replot into 800 x 600 at the whole
+// view and at a 1 % zoom, appending a point (summary included), "Фильтр" of
+// one channel, saving and loading one channel's graph file, and a click on a
+// channel box until its line is drawn, in the real main window. Resident
+// bytes per point are printed after loading 8 x 1 M and 8 x 7.8 M points and
+// for points appended one by one.
+#include "app/MainWindow.h"
 #include "channels/ChartView.h"
 #include "channels/FilterSeries.h"
+#include "common/Clock.h"
+#include "files/GraphFileName.h"
+#include "files/GraphFiles.h"
+#include "link/ComPorts.h"
+#include "sensorarray/IonStore.h"
+#include "support/FakePrompts.h"
+#include "support/NullPort.h"
+#include "table/MeasurementTable.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
-constexpr int kPoints = 1'000'000;
+using rm9::channels::ChartView;
+using rm9::channels::Point;
 
-void Fill(rm9::channels::ChartView& chart)
+constexpr qsizetype kFullRun = 7'800'000;
+
+std::vector<Point> Wave(qsizetype n, int k)
 {
-    for (int k = 1; k <= 8; ++k) {
-        std::vector<rm9::channels::Point> points;
-        points.reserve(kPoints);
-        for (int i = 0; i < kPoints; ++i)
-            points.push_back({i * 0.1, 1000.0 * k * std::sin(i * 1e-4) + (i % 97)});
-        chart.SeriesOf(k).ReplaceSorted(std::move(points));
-        chart.SeriesOf(k).SetActive(true);
-    }
+    std::vector<Point> points;
+    points.reserve(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i)
+        points.push_back({i * 0.128, 1000.0 * k * std::sin(i * 1e-5 * k) + static_cast<double>(i % 97)});
+    return points;
 }
 
-void BM_ReplotEightMillionPoints(benchmark::State& state)
+long ResidentBytes()
 {
-    rm9::channels::ChartView chart;
-    chart.resize(800, 600);
-    Fill(chart);
-    chart.LeftAxis().SetMaximum(10000);
-    chart.LeftAxis().SetMinimum(-10000);
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4096 : -1;
+}
+
+// The real main window with fakes for the port, clock and boxes.
+struct Window {
+    rm9::testing_support::FakePrompts prompts;
+    rm9::ManualClock clock;
+    rm9::testing_support::NullPort port;
+    rm9::link::ComPortMap ports;
+    rm9::table::MeasurementTable table{prompts};
+    rm9::sensorarray::IonStore store;
+    QTemporaryDir dir;
+    rm9::app::MainWindow window{{prompts, clock, port, ports, table, store, dir.path(), false}};
+
+    Window()
+    {
+        window.resize(800 + 95, 600 + 83 + 19);  // the chart about 800 x 600
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    QCheckBox* Box(int k) { return window.findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(k)); }
+    ChartView& Chart() { return window.Chart(); }
+};
+
+// One window for all benchmarks: 8 x 7.8 M points take a gigabyte.
+Window& FullRun()
+{
+    static Window* w = [] {
+        auto* made = new Window;
+        for (int k = 1; k <= 8; ++k) {
+            made->window.Channels().SeriesOf(k).ReplaceSorted(Wave(kFullRun, k));
+            made->Box(k)->setChecked(true);
+        }
+        return made;
+    }();
+    return *w;
+}
+
+void ReportResidentBytesPerPoint()
+{
+    const long base = ResidentBytes();
+    {
+        Window w;
+        const long before = ResidentBytes();
+        for (int k = 1; k <= 8; ++k)
+            w.window.Channels().SeriesOf(k).ReplaceSorted(Wave(1'000'000, k));
+        std::printf("resident bytes per point after loading 8 x 1 M: %.2f\n",
+                    static_cast<double>(ResidentBytes() - before) / 8e6);
+        w.window.Run().Clear();
+        const long cleared = ResidentBytes();
+        // Appended one by one, as a recording does.
+        for (int i = 0; i < 1'000'000; ++i) {
+            for (int k = 1; k <= 8; ++k)
+                w.window.Channels().SeriesOf(k).Append(i * 0.128, std::sin(i * 1e-3) * k);
+        }
+        std::printf("resident bytes per point appended live (8 x 1 M): %.2f\n",
+                    static_cast<double>(ResidentBytes() - cleared) / 8e6);
+    }
+    Window& full = FullRun();
+    std::printf("resident bytes per point after loading 8 x 7.8 M: %.2f (whole process over the empty program)\n",
+                static_cast<double>(ResidentBytes() - base) / (8.0 * kFullRun));
+    (void)full;
+}
+
+void BM_ReplotFullRunWholeView(benchmark::State& state)
+{
+    ChartView& chart = FullRun().Chart();
+    chart.ResetView();
     for (auto _ : state)
         chart.replot(QCustomPlot::rpImmediateRefresh);
+    state.counters["width"] = chart.width();
+    state.counters["height"] = chart.height();
 }
-BENCHMARK(BM_ReplotEightMillionPoints)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReplotFullRunWholeView)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+void BM_ReplotFullRunOnePercent(benchmark::State& state)
+{
+    ChartView& chart = FullRun().Chart();
+    const double end = (kFullRun - 1) * 0.128;
+    chart.ShowKeyRange(QCPRange(0.40 * end, 0.41 * end));
+    for (auto _ : state)
+        chart.replot(QCustomPlot::rpImmediateRefresh);
+    chart.ResetView();
+}
+BENCHMARK(BM_ReplotFullRunOnePercent)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A point appended to a shown channel, as the dispatch does: store, summary
+// and the redraw request.
 void BM_AppendPoint(benchmark::State& state)
 {
-    rm9::channels::ChartView chart;
+    ChartView chart;
     rm9::channels::Series& series = chart.SeriesOf(1);
+    series.SetActive(true);
     double x = 0;
     for (auto _ : state) {
-        series.Append(x, x);
+        series.Append(x, std::sin(x));
         x += 0.001;
-        if (series.Count() >= kPoints) {
+        if (series.Count() >= kFullRun) {
             state.PauseTiming();
             series.Clear();
             state.ResumeTiming();
         }
     }
+    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AppendPoint);
+BENCHMARK(BM_AppendPoint)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// "Фильтр" on a channel of a million points, through the chart's own series.
-void BM_FilterChartSeries(benchmark::State& state)
+void BM_FilterFullRunChannel(benchmark::State& state)
 {
-    rm9::channels::ChartView chart;
-    rm9::channels::Series& series = chart.SeriesOf(1);
-    std::vector<rm9::channels::Point> points;
-    for (int i = 0; i < kPoints; ++i)
-        points.push_back({i * 0.1, std::sin(i * 1e-3) + (i % 7)});
-    series.ReplaceSorted(points);
+    rm9::channels::Series& series = FullRun().window.Channels().SeriesOf(1);
     for (auto _ : state)
         rm9::channels::FilterSeries(series, 3);
 }
-BENCHMARK(BM_FilterChartSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterFullRunChannel)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-long ResidentKiB()
+// Both files of one channel ("Запись" writes the binary and the text file).
+void BM_SaveFullRunChannel(benchmark::State& state)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
+    Window& w = FullRun();
+    QTemporaryDir dir;
+    w.window.GraphFiles().SetGraphFileName(dir.filePath(QStringLiteral("run.g01")));
+    for (auto _ : state)
+        w.window.GraphFiles().WriteChannel(1);
 }
+BENCHMARK(BM_SaveFullRunChannel)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// Memory per point for points appended one by one, as a recording stores them.
-void ReportMemoryPerPoint()
+void BM_LoadFullRunChannel(benchmark::State& state)
 {
-    rm9::channels::ChartView chart;
-    const long before = ResidentKiB();
-    for (int k = 1; k <= 8; ++k) {
-        for (int i = 0; i < kPoints; ++i)
-            chart.SeriesOf(k).Append(i * 0.5, i);
-    }
-    const long after = ResidentKiB();
-    std::printf("memory per appended point: %.1f bytes (8 x %d points, resident %ld KiB more)\n",
-                (after - before) * 1024.0 / (8.0 * kPoints), kPoints, after - before);
+    Window& w = FullRun();
+    QTemporaryDir dir;
+    w.window.GraphFiles().SetGraphFileName(dir.filePath(QStringLiteral("run.g01")));
+    w.window.GraphFiles().WriteChannel(2);
+    const QString name = rm9::files::BinaryGraphFileName(dir.filePath(QStringLiteral("run.g01")), 2);
+    for (auto _ : state)
+        w.window.GraphFiles().LoadFile(name);  // into channel 2 again
 }
+BENCHMARK(BM_LoadFullRunChannel)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// A click on channel 8's box with the other seven shown: until the chart has
+// drawn the line (the redraw runs in the event loop's next turn).
+void BM_ClickChannelBoxUntilDrawn(benchmark::State& state)
+{
+    Window& w = FullRun();
+    QSignalSpy replots(&w.Chart(), &QCustomPlot::afterReplot);
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Box(8)->setChecked(false);
+        QCoreApplication::processEvents();
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 2 * rm9::DisplayPace::kFrameMs)
+            QCoreApplication::processEvents();
+        replots.clear();
+        state.ResumeTiming();
+        w.Box(8)->click();
+        while (replots.isEmpty())
+            QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ClickChannelBoxUntilDrawn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -103,8 +218,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ReportMemoryPerPoint();
     benchmark::Initialize(&argc, argv);
+    ReportResidentBytesPerPoint();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -4,4 +4,12 @@ add_executable(bench_dispatch ${CMAKE_CURRENT_LIST_DIR}/DispatchBench.cpp)
 target_link_libraries(bench_dispatch PRIVATE rm9_app_ui benchmark::benchmark rm9_gui_bench_main)
 
 add_executable(bench_chart ${CMAKE_CURRENT_LIST_DIR}/ChartBench.cpp)
-target_link_libraries(bench_chart PRIVATE rm9_channels_ui benchmark::benchmark)
+target_link_libraries(bench_chart PRIVATE rm9_app_ui benchmark::benchmark Qt6::Test)
+
+# The whole program under load, fed by the simulator through a pseudo-terminal.
+if(TARGET rm9-sim)
+  add_executable(rm9-loadmeter ${CMAKE_CURRENT_LIST_DIR}/LoadMeter.cpp)
+  target_link_libraries(rm9-loadmeter PRIVATE rm9_app_ui)
+  target_compile_definitions(rm9-loadmeter PRIVATE RM9_SIM_PATH="$<TARGET_FILE:rm9-sim>")
+  add_dependencies(rm9-loadmeter rm9-sim)
+endif()

@@ -8,6 +8,7 @@
 #include "channels/ChartView.h"
 #include "channels/FilterSeries.h"
 #include "common/Command.h"
+#include "common/DisplayPace.h"
 #include "common/LocaleText.h"
 #include "common/OuterSizeKeeper.h"
 #include "files/GraphFiles.h"
@@ -46,17 +47,15 @@ int SpinValue(const QSpinBox& spin)
 }
 
 // Texts that change with every measurement (status panels, readouts, labels,
-// the caption) are kept here and put on the screen once per turn of the event
-// loop, however many measurements a delivery holds: setting a label's text
-// costs far more than decoding the frame. Reads see the latest text at once.
+// the caption) are kept here and put on the screen at display pace (see
+// DisplayPace), however many measurements arrive: setting a label's text costs
+// far more than decoding the frame. Reads see the latest text at once; the
+// screen shows the latest text of each at the next frame.
 class MainWindow::DeferredTexts final {
 public:
     explicit DeferredTexts(std::function<void(const QString&)> setCaption)
-        : setCaption_(std::move(setCaption))
+        : setCaption_(std::move(setCaption)), pace_([this] { Show(); })
     {
-        timer_.setSingleShot(true);
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Flush(); });
     }
     int Add(QLabel* label)
     {
@@ -70,18 +69,28 @@ public:
             return;
         s.text = text;
         s.dirty = true;
-        Schedule();
+        pace_.Request();
     }
     const QString& Text(int slot) const { return slots_[static_cast<size_t>(slot)].text; }
     void SetCaption(const QString& text)
     {
+        if (captionSet_ && text == caption_)
+            return;  // the countdown repeats the same caption many times a second
+        captionSet_ = true;
         caption_ = text;
         captionDirty_ = true;
-        Schedule();
+        pace_.Request();
     }
-    void Flush()
+    void Flush() { pace_.Serve(); }
+
+private:
+    struct Slot {
+        QLabel* label;
+        QString text;
+        bool dirty;
+    };
+    void Show()
     {
-        timer_.stop();
         for (Slot& s : slots_) {
             if (s.dirty) {
                 s.label->setText(s.text);
@@ -93,23 +102,12 @@ public:
             setCaption_(caption_);
         }
     }
-
-private:
-    struct Slot {
-        QLabel* label;
-        QString text;
-        bool dirty;
-    };
-    void Schedule()
-    {
-        if (!timer_.isActive())
-            timer_.start();
-    }
     std::vector<Slot> slots_;
     QString caption_;
     bool captionDirty_ = false;
+    bool captionSet_ = false;
     std::function<void(const QString&)> setCaption_;
-    QTimer timer_;
+    DisplayPace pace_;
 };
 
 // The eight channel rows: box, number label, swatch and readout, and the

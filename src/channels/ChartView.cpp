@@ -1,81 +1,224 @@
 #include "channels/ChartView.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
 
 #include <algorithm>
 #include <cmath>
 
 namespace rm9::channels {
 
+ChannelLine::ChannelLine(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPAbstractPlottable(keyAxis, valueAxis)
+{
+}
+
+double ChannelLine::selectTest(const QPointF&, bool, QVariant*) const
+{
+    return -1;  // lines are not selectable
+}
+
+QCPRange ChannelLine::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const
+{
+    YExtent e = points_.XExtent();
+    if (!e.Empty() && inSignDomain != QCP::sdBoth) {
+        // Only the keys of that sign (logarithmic axes).
+        const qsizetype zeroFrom = points_.LowerBound(0.0);
+        const qsizetype zeroTo = points_.UpperBound(0.0);
+        if (inSignDomain == QCP::sdPositive) {
+            e.min = zeroTo < points_.Count() ? points_.X(zeroTo) : std::numeric_limits<double>::infinity();
+        } else {
+            e.max = zeroFrom > 0 ? points_.X(zeroFrom - 1) : -std::numeric_limits<double>::infinity();
+        }
+        if (!std::isfinite(e.min) || !std::isfinite(e.max))
+            e = YExtent{};
+    }
+    foundRange = !e.Empty();
+    return foundRange ? QCPRange(e.min, e.max) : QCPRange();
+}
+
+QCPRange ChannelLine::getValueRange(bool& foundRange, QCP::SignDomain inSignDomain, const QCPRange& inKeyRange) const
+{
+    qsizetype first = 0;
+    qsizetype last = points_.Count();
+    if (inKeyRange != QCPRange()) {
+        first = points_.LowerBound(inKeyRange.lower);
+        last = points_.UpperBound(inKeyRange.upper);
+    }
+    const YExtent e = points_.Extent(first, last);
+    foundRange = !e.Empty() && (inSignDomain == QCP::sdBoth || (inSignDomain == QCP::sdPositive && e.min > 0)
+                                || (inSignDomain == QCP::sdNegative && e.max < 0));
+    return foundRange ? QCPRange(e.min, e.max) : QCPRange();
+}
+
+std::vector<QPolygonF> ChannelLine::LinePolygons() const
+{
+    std::vector<QPolygonF> out;
+    const QCPAxis* keyAxis = mKeyAxis.data();
+    const QCPAxis* valueAxis = mValueAxis.data();
+    const PointStore& s = points_;
+    if (!keyAxis || !valueAxis || s.Count() == 0)
+        return out;
+    const QCPRange range = keyAxis->range();
+    const qsizetype first = s.LowerBound(range.lower);
+    const qsizetype last = s.UpperBound(range.upper);  // [first, last) lie in the view
+    // One point more on each side, so the line runs on to the edges of the view.
+    const qsizetype from = first > 0 ? first - 1 : 0;
+    const qsizetype to = std::min(last + 1, s.Count());
+
+    QPolygonF line;
+    auto breakLine = [&] {
+        if (line.size() > 1)
+            out.push_back(line);
+        line.clear();
+    };
+    auto addPoint = [&](qsizetype i) {
+        const double x = s.X(i);
+        const double y = s.Y(i);
+        if (std::isfinite(x) && std::isfinite(y))
+            line.append(QPointF(keyAxis->coordToPixel(x), valueAxis->coordToPixel(y)));
+        else
+            breakLine();
+    };
+
+    const double left = keyAxis->coordToPixel(range.lower);
+    const double right = keyAxis->coordToPixel(range.upper);
+    const double direction = right >= left ? 1.0 : -1.0;
+    const int columns = std::max(1, static_cast<int>(std::ceil(std::fabs(right - left))));
+    if (last - first <= 2 * static_cast<qsizetype>(columns)) {
+        // Few enough: every point as it is.
+        for (qsizetype i = from; i < to; ++i)
+            addPoint(i);
+        breakLine();
+        return out;
+    }
+
+    // One pixel column at a time: the column's first point, the stroke from its
+    // least to its greatest Y, its last point. NaN Y inside a column that also
+    // holds numbers is too narrow to show as a break and is passed over.
+    if (from < first)
+        addPoint(from);
+    qsizetype lo = first;
+    qsizetype guess = (last - first) / columns;  // points per column, and the next edge near it
+    // With hundreds of points a column, its edges move to the nearest bucket
+    // edge (less than a quarter of a pixel): each column then reads only the
+    // summary, never single points. Every point still falls in one column.
+    const bool snap = guess >= 4 * PointStore::kBucketSize;
+    qsizetype edge = first;  // the last column's edge before snapping
+    for (int c = 0; c < columns && lo < last; ++c) {
+        qsizetype hi = last;
+        if (c + 1 < columns) {
+            const qsizetype next = s.LowerBoundNear(keyAxis->pixelToCoord(left + direction * (c + 1)), edge, guess, last);
+            guess = next - edge;
+            edge = next;
+            hi = snap ? std::min(last, (next + PointStore::kBucketSize / 2) & ~(PointStore::kBucketSize - 1)) : next;
+        }
+        if (hi <= lo)
+            continue;
+        if (hi - lo <= 2) {
+            for (qsizetype i = lo; i < hi; ++i)
+                addPoint(i);
+            lo = hi;
+            continue;
+        }
+        const YExtent e = s.Extent(lo, hi);
+        if (e.Empty()) {
+            breakLine();
+            lo = hi;
+            continue;
+        }
+        const double px = left + direction * (c + 0.5);
+        const double yFirst = s.Y(lo);
+        const double yLast = s.Y(hi - 1);
+        line.append(QPointF(px, valueAxis->coordToPixel(std::isfinite(yFirst) ? yFirst : e.min)));
+        line.append(QPointF(px, valueAxis->coordToPixel(e.min)));
+        line.append(QPointF(px, valueAxis->coordToPixel(e.max)));
+        line.append(QPointF(px, valueAxis->coordToPixel(std::isfinite(yLast) ? yLast : e.max)));
+        lo = hi;
+    }
+    if (to > last)
+        addPoint(last);
+    breakLine();
+    return out;
+}
+
+void ChannelLine::draw(QCPPainter* painter)
+{
+    const std::vector<QPolygonF> lines = LinePolygons();
+    if (lines.empty())
+        return;
+    // On screen the one-pixel line is drawn without antialiasing, as a fast
+    // line is: it costs several times less at display pace. Pictures, prints
+    // and vector files (no caching or vectorised painters) keep the smooth line.
+    if (painter->modes() & (QCPPainter::pmVectorized | QCPPainter::pmNoCaching))
+        applyDefaultAntialiasingHint(painter);
+    else
+        painter->setAntialiasing(false);
+    painter->setPen(mPen);
+    painter->setBrush(Qt::NoBrush);
+    for (const QPolygonF& line : lines)
+        painter->drawPolyline(line);
+}
+
+void ChannelLine::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const
+{
+    applyDefaultAntialiasingHint(painter);
+    painter->setPen(mPen);
+    painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
+}
+
 void GraphSeries::Append(double x, double y)
 {
-    auto data = graph_.data();
-    if (data->isEmpty() || !(x < (data->constEnd() - 1)->key)) {
-        data->add(QCPGraphData(x, y));  // the common case: at the end, O(1)
-    } else {
-        // The container would insert before equal keys; the point must go after
-        // the last point with X <= x. Append, then rotate it into place.
-        data->add(QCPGraphData((data->constEnd() - 1)->key, y));
-        auto last = data->end() - 1;
-        last->key = x;
-        auto at = std::upper_bound(data->begin(), last, x,
-                                   [](double key, const QCPGraphData& p) { return key < p.key; });
-        std::rotate(at, last, data->end());
-    }
-    Changed();
+    PointStore& points = line_.Points();
+    const double previousX = points.Count() > 0 ? points.X(points.Count() - 1) : x;
+    points.Append(x, y);
+    if (Active() && !chart_.ReplotPending() && chart_.Shows(previousX, x))
+        chart_.RequestReplot();
 }
 
 void GraphSeries::Clear()
 {
-    graph_.data()->clear();
+    line_.Points().Clear();
+    ReturnFreedMemory();
     Changed();
 }
 
 void GraphSeries::SetY(qsizetype i, double y)
 {
-    (graph_.data()->begin() + i)->value = y;
+    line_.Points().SetY(i, y);
     Changed();
 }
 
 void GraphSeries::ReplaceSorted(std::vector<Point> points)
 {
-    QVector<QCPGraphData> data;
-    data.reserve(static_cast<qsizetype>(points.size()));
-    for (const Point& p : points)
-        data.append(QCPGraphData(p.x, p.y));
-    points = {};
-    graph_.data()->set(data, true);
+    line_.Points().ReplaceSorted(std::move(points));
     Changed();
 }
 
 std::vector<double> GraphSeries::AllY() const
 {
-    const auto data = graph_.data();
-    std::vector<double> ys;
-    ys.reserve(static_cast<size_t>(data->size()));
-    for (auto it = data->constBegin(); it != data->constEnd(); ++it)
-        ys.push_back(it->value);
-    return ys;
+    return line_.Points().AllY();
 }
 
 void GraphSeries::SetAllY(const std::vector<double>& ys)
 {
-    auto data = graph_.data();
-    size_t i = 0;
-    for (auto it = data->begin(); it != data->end() && i < ys.size(); ++it, ++i)
-        it->value = ys[i];
+    line_.Points().SetAllY(ys);
     Changed();
 }
 
 void GraphSeries::SetActive(bool active)
 {
-    graph_.setVisible(active);
-    Changed();
+    if (line_.visible() == active)
+        return;
+    line_.setVisible(active);
+    chart_.RequestReplot();
 }
 
 void GraphSeries::Changed()
 {
-    chart_.RequestReplot();
+    if (Active())
+        chart_.RequestReplot();
 }
 
 // The applied range is kept apart from what the axis shows, so that zooming
@@ -135,6 +278,18 @@ protected:
     }
 };
 
+// The shown range of the applied bounds: a range of zero height is valid for
+// the program but cannot be drawn, so it is shown a hair's breadth wide.
+QCPRange ShownRange(double lower, double upper)
+{
+    if (!(upper - lower > 0)) {
+        const double pad = std::max(std::fabs(lower) * 1e-9, 1e-9);
+        lower -= pad;
+        upper += pad;
+    }
+    return QCPRange(lower, upper);
+}
+
 }  // namespace
 
 QColor ChartView::LineColor(int channel)
@@ -152,7 +307,9 @@ QColor ChartView::SwatchColor(int channel)
     return LineColor(channel);
 }
 
-ChartView::ChartView(QWidget* parent) : QCustomPlot(parent), leftAxis_(std::make_unique<AppliedYAxis>(*this))
+ChartView::ChartView(QWidget* parent)
+    : QCustomPlot(parent), leftAxis_(std::make_unique<AppliedYAxis>(*this)),
+      pace_([this] { replot(rpRefreshHint); })
 {
     setObjectName(QStringLiteral("Chart1"));
     legend->setVisible(false);
@@ -161,24 +318,29 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent), leftAxis_(std::make
     xAxis->ticker()->setTickCount(8);
     xAxis->setSubTicks(true);
     for (int k = 1; k <= kChannelCount; ++k) {
-        QCPGraph* graph = addGraph(xAxis, yAxis);
-        graph->setName(QStringLiteral("Series%1").arg(k));
-        graph->setPen(QPen(LineColor(k), 1));
-        graph->setLineStyle(QCPGraph::lsLine);
-        graph->setAdaptiveSampling(true);
-        graph->setVisible(false);
-        series_[static_cast<size_t>(k - 1)] = std::make_unique<GraphSeries>(*this, *graph);
+        auto* line = new ChannelLine(xAxis, yAxis);  // the chart owns it
+        line->setName(QStringLiteral("Series%1").arg(k));
+        line->setPen(QPen(LineColor(k), 1));
+        line->setVisible(false);
+        series_[static_cast<size_t>(k - 1)] = std::make_unique<GraphSeries>(*this, *line);
     }
+    note_ = new QCPItemText(this);
+    note_->setClipToAxisRect(true);
+    note_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    note_->position->setCoords(1.0, 0.0);
+    note_->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+    note_->setPadding(QMargins(4, 2, 4, 2));
+    note_->setBrush(QBrush(QColor(255, 255, 225, 230)));
+    note_->setPen(QPen(QColor(160, 160, 160)));
+    note_->setVisible(false);
+
     setSelectionRectMode(QCP::srmZoom);
     setInteractions(QCP::iRangeZoom);
-    // Polylines drawn in one call: the chart holds up to millions of points.
-    setPlottingHint(QCP::phFastPolylines, true);
     setNoAntialiasingOnDrag(true);
+    setFocusPolicy(Qt::ClickFocus);
     axisRect()->setRangeZoomAxes(xAxis, yAxis);
     connect(this, &QCustomPlot::beforeReplot, this, &ChartView::BeforeReplot);
-    replotTimer_.setSingleShot(true);
-    connect(&replotTimer_, &QTimer::timeout, this, [this] { replot(rpRefreshHint); });
-    connect(selectionRect(), &QCPSelectionRect::accepted, this, [this] { autoBottom_ = false; });
+    connect(selectionRect(), &QCPSelectionRect::accepted, this, [this] { UserMovedView(); });
     ShowAppliedYRange();
 }
 
@@ -191,63 +353,141 @@ YAxis& ChartView::LeftAxis()
 
 void ChartView::ShowAppliedYRange()
 {
-    double lower = leftAxis_->Minimum();
-    double upper = leftAxis_->Maximum();
-    if (!(upper - lower > 0)) {
-        // A range of zero height is valid for the program but cannot be drawn:
-        // show a hair's breadth around it.
-        const double pad = std::max(std::fabs(lower) * 1e-9, 1e-9);
-        lower -= pad;
-        upper += pad;
-    }
-    yAxis->setRange(lower, upper);
+    yAxis->setRange(ShownRange(leftAxis_->Minimum(), leftAxis_->Maximum()));
     RequestReplot();
+}
+
+bool ChartView::NewestX(double& x) const
+{
+    bool found = false;
+    for (const auto& series : series_) {
+        ChannelLine& line = series->Line();
+        if (!line.visible())
+            continue;
+        const YExtent e = line.Points().XExtent();
+        if (e.Empty())
+            continue;
+        x = found ? std::max(x, e.max) : e.max;
+        found = true;
+    }
+    return found;
 }
 
 void ChartView::BeforeReplot()
 {
-    if (!autoBottom_)
-        return;
-    bool found = false;
-    QCPRange range;
-    for (int i = 0; i < graphCount(); ++i) {
-        QCPGraph* g = graph(i);
-        if (!g->visible())
-            continue;
-        bool foundHere = false;
-        const QCPRange r = g->getKeyRange(foundHere);
-        if (!foundHere)
-            continue;
-        range = found ? QCPRange(std::min(range.lower, r.lower), std::max(range.upper, r.upper)) : r;
-        found = true;
+    switch (xView_) {
+    case XView::Whole: {
+        bool found = false;
+        QCPRange range;
+        for (const auto& series : series_) {
+            ChannelLine& line = series->Line();
+            if (!line.visible())
+                continue;
+            bool foundHere = false;
+            const QCPRange r = line.getKeyRange(foundHere);
+            if (!foundHere)
+                continue;
+            range = found ? QCPRange(std::min(range.lower, r.lower), std::max(range.upper, r.upper)) : r;
+            found = true;
+        }
+        if (found) {
+            if (range.size() <= 0) {
+                range.lower -= 0.5;
+                range.upper += 0.5;
+            }
+            xAxis->setRange(range);
+        }
+        break;
     }
-    if (!found)
-        return;
-    if (range.size() <= 0) {
-        range.lower -= 0.5;
-        range.upper += 0.5;
+    case XView::FollowEnd: {
+        double newest = 0;
+        if (NewestX(newest))
+            xAxis->setRange(newest + followGap_ - followWidth_, newest + followGap_);
+        break;
     }
-    xAxis->setRange(range);
+    case XView::Fixed:
+        break;
+    }
+    note_->setVisible(ViewChanged());
+    note_->setText(ViewNote());
 }
 
 void ChartView::RequestReplot()
 {
-    if (replotTimer_.isActive())
-        return;
-    const double lastMs = replotTime();
-    replotTimer_.start(lastMs > 8.0 ? static_cast<int>(2.0 * lastMs) : 0);
+    pace_.Request();
+}
+
+bool ChartView::ViewChanged() const
+{
+    return xView_ != XView::Whole
+        || yAxis->range() != ShownRange(leftAxis_->Minimum(), leftAxis_->Maximum());
+}
+
+QString ChartView::ViewNote() const
+{
+    if (xView_ == XView::Fixed)
+        return QStringLiteral("Просмотр прошлого: Home или двойной щелчок — к текущим данным");
+    return QStringLiteral("Масштаб изменён: Home или двойной щелчок — весь график");
+}
+
+bool ChartView::Shows(double previousX, double x) const
+{
+    // Looking back: points that arrive beyond the right edge of the view,
+    // after a point that is beyond it too, change nothing on the screen.
+    if (xView_ != XView::Fixed)
+        return true;
+    const double upper = xAxis->range().upper;
+    return !(previousX > upper && x >= previousX);
+}
+
+void ChartView::UserMovedView()
+{
+    double newest = 0;
+    const QCPRange range = xAxis->range();
+    if (NewestX(newest) && range.upper >= newest) {
+        xView_ = XView::FollowEnd;
+        followWidth_ = range.size();
+        followGap_ = range.upper - newest;
+    } else {
+        xView_ = XView::Fixed;
+    }
+    RequestReplot();
+}
+
+void ChartView::ShowKeyRange(const QCPRange& range)
+{
+    xAxis->setRange(range);
+    UserMovedView();
 }
 
 void ChartView::ResetView()
 {
-    autoBottom_ = true;
+    xView_ = XView::Whole;
     ShowAppliedYRange();
+}
+
+QMenu* ChartView::BuildContextMenu()
+{
+    auto* menu = new QMenu(this);
+    QAction* back = menu->addAction(QStringLiteral("К текущим данным (весь график)"), this, [this] { ResetView(); });
+    back->setObjectName(QStringLiteral("ResetViewAction"));
+    back->setShortcut(QKeySequence(Qt::Key_Home));
+    back->setEnabled(ViewChanged());
+    return menu;
+}
+
+void ChartView::ShowContextMenu(const QPoint& globalPos)
+{
+    QMenu* menu = BuildContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
 }
 
 void ChartView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
         panning_ = true;
+        panMoved_ = false;
         panStart_ = event->position();
         panX_ = xAxis->range();
         panY_ = yAxis->range();
@@ -261,12 +501,14 @@ void ChartView::mouseMoveEvent(QMouseEvent* event)
 {
     if (panning_) {
         const QPointF d = event->position() - panStart_;
+        if (!panMoved_ && d.manhattanLength() < 3)
+            return;
+        panMoved_ = true;
         const double dx = d.x() / std::max(1, axisRect()->width()) * panX_.size();
         const double dy = d.y() / std::max(1, axisRect()->height()) * panY_.size();
-        autoBottom_ = false;
         xAxis->setRange(panX_.lower - dx, panX_.upper - dx);
         yAxis->setRange(panY_.lower + dy, panY_.upper + dy);
-        RequestReplot();
+        UserMovedView();
         event->accept();
         return;
     }
@@ -277,10 +519,21 @@ void ChartView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (panning_ && event->button() == Qt::RightButton) {
         panning_ = false;
+        if (!panMoved_)
+            ShowContextMenu(event->globalPosition().toPoint());
         event->accept();
         return;
     }
     QCustomPlot::mouseReleaseEvent(event);
+}
+
+void ChartView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right click opens the menu on release (the right button also pans);
+    // the keyboard's menu key opens it here.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        ShowContextMenu(event->globalPos());
+    event->accept();
 }
 
 void ChartView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -291,8 +544,20 @@ void ChartView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ChartView::wheelEvent(QWheelEvent* event)
 {
-    autoBottom_ = false;
+    setFocus(Qt::MouseFocusReason);
+    xView_ = XView::Fixed;  // the zoom redraws at once: keep its range
     QCustomPlot::wheelEvent(event);
+    UserMovedView();
+}
+
+void ChartView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Home) {
+        ResetView();
+        event->accept();
+        return;
+    }
+    QCustomPlot::keyPressEvent(event);
 }
 
 }  // namespace rm9::channels

@@ -1,65 +1,119 @@
 #pragma once
 
 #include "channels/ChannelPanel.h"
+#include "channels/PointStore.h"
 #include "channels/Series.h"
 #include "channels/YAxis.h"
+#include "common/DisplayPace.h"
 
-#include <QTimer>
 #include <qcustomplot.h>
 
 #include <array>
 #include <memory>
 
+class QMenu;
+
 namespace rm9::channels {
 
-// One channel's line: the points live once, in the graph's own data (16 bytes
-// a point), and every change asks the chart for a redraw (RequestReplot).
 class ChartView;
 
+// One channel's line on the chart. It holds the channel's points (once, in a
+// PointStore) and draws them from the store's min/max summary: a pixel column
+// that covers many points is drawn as the vertical stroke from their least to
+// their greatest Y, joined to its neighbours by the first and last points, so
+// drawing costs as many points as there are pixels and no extreme is hidden.
+// When the view holds no more points than about two per pixel, every point is
+// drawn as it is. Points with a NaN or infinite coordinate break the line.
+class ChannelLine final : public QCPAbstractPlottable {
+    Q_OBJECT
+public:
+    ChannelLine(QCPAxis* keyAxis, QCPAxis* valueAxis);
+
+    PointStore& Points() { return points_; }
+    const PointStore& Points() const { return points_; }
+
+    double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
+    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
+    QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
+                           const QCPRange& inKeyRange = QCPRange()) const override;
+    // The polyline that draw() strokes, in pixels, split where the line breaks.
+    std::vector<QPolygonF> LinePolygons() const;
+
+protected:
+    void draw(QCPPainter* painter) override;
+    void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
+
+private:
+    PointStore points_;
+};
+
+// One channel's series over its chart line; every change that can show asks
+// the chart for a redraw.
 class GraphSeries final : public Series {
 public:
-    GraphSeries(ChartView& chart, QCPGraph& graph) : chart_(chart), graph_(graph) {}
-    qsizetype Count() const override { return graph_.data()->size(); }
-    double X(qsizetype i) const override { return graph_.data()->at(static_cast<int>(i))->key; }
-    double Y(qsizetype i) const override { return graph_.data()->at(static_cast<int>(i))->value; }
+    GraphSeries(ChartView& chart, ChannelLine& line) : chart_(chart), line_(line) {}
+    qsizetype Count() const override { return line_.Points().Count(); }
+    double X(qsizetype i) const override { return line_.Points().X(i); }
+    double Y(qsizetype i) const override { return line_.Points().Y(i); }
     void Append(double x, double y) override;
     void Clear() override;
     void SetY(qsizetype i, double y) override;
     void ReplaceSorted(std::vector<Point> points) override;
     std::vector<double> AllY() const override;
     void SetAllY(const std::vector<double>& ys) override;
-    bool Active() const override { return graph_.visible(); }
+    bool Active() const override { return line_.visible(); }
     void SetActive(bool active) override;
-    QCPGraph& Graph() { return graph_; }
+    ChannelLine& Line() { return line_; }
 
 private:
     void Changed();
     ChartView& chart_;
-    QCPGraph& graph_;
+    ChannelLine& line_;
 };
 
-// `Chart1`: eight line graphs, no legend or title; the bottom axis follows the
-// shown series, the left axis keeps the range last applied.
+// `Chart1`: eight channel lines, no legend or title; the left axis keeps the
+// range last applied.
 //
-// Mouse: drag a rectangle with the left button to zoom, drag with the right
-// button to pan, the wheel zooms; a double-click returns to the applied
-// vertical range and the automatic horizontal range. Zooming only changes the
-// view: the applied range (LeftAxis()) stays what the Y/dY edits set.
+// The horizontal view: at first it shows all the shown series and follows them
+// as points arrive. Zooming or panning so that the view still reaches the
+// newest point keeps it following (same width, moving with the data); zooming
+// or panning back in time fixes it, and a note on the chart says so. A
+// double-click, the Home key or the context menu entry returns to the whole
+// live view. Mouse: drag a rectangle with the left button to zoom, drag with
+// the right button to pan (a right click without dragging opens the menu), the
+// wheel zooms. Zooming only changes the view: the applied range (LeftAxis())
+// stays what the Y/dY edits set.
 class ChartView : public QCustomPlot {
     Q_OBJECT
 public:
+    enum class XView {
+        Whole,      // every shown point, following new ones
+        FollowEnd,  // a chosen width ending at the newest point
+        Fixed,      // where the user left it: looking back
+    };
+
     explicit ChartView(QWidget* parent = nullptr);
     ~ChartView() override;
 
     Series& SeriesOf(int channel) { return *series_.at(static_cast<size_t>(channel - 1)); }
+    ChannelLine& LineOf(int channel) { return series_.at(static_cast<size_t>(channel - 1))->Line(); }
     YAxis& LeftAxis();
-    // Back to the applied vertical range and the automatic horizontal range.
+    // Back to the applied vertical range and the whole, following horizontal view.
     void ResetView();
-    // Asks for a redraw: however many changes come, the chart is drawn at most
-    // once per event-loop turn, and a slow redraw (millions of points) is not
-    // repeated sooner than twice its own time, so the window stays responsive.
+    // Shows this horizontal range as a zoom or pan to it would.
+    void ShowKeyRange(const QCPRange& range);
+    // Asks for a redraw at display pace (see DisplayPace): many changes make one frame.
     void RequestReplot();
-    bool AutoBottomAxis() const { return autoBottom_; }
+    bool ReplotPending() const { return pace_.Pending(); }
+    XView HorizontalView() const { return xView_; }
+    bool AutoBottomAxis() const { return xView_ == XView::Whole; }
+    // The view differs from the whole live view (zoomed, panned); the note shows it.
+    bool ViewChanged() const;
+    QString ViewNote() const;
+    // Whether a point appended at x after a point at previousX can change the picture.
+    bool Shows(double previousX, double x) const;
+    // The chart's context menu (the caller owns it).
+    QMenu* BuildContextMenu();
 
     static QColor LineColor(int channel);
     static QColor SwatchColor(int channel);
@@ -70,17 +124,27 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     class AppliedYAxis;
     void BeforeReplot();
     void ShowAppliedYRange();
+    // After the user moved the view: following or looking back.
+    void UserMovedView();
+    bool NewestX(double& x) const;
+    void ShowContextMenu(const QPoint& globalPos);
 
     std::array<std::unique_ptr<GraphSeries>, kChannelCount> series_;
     std::unique_ptr<AppliedYAxis> leftAxis_;
-    QTimer replotTimer_;
-    bool autoBottom_ = true;
+    DisplayPace pace_;
+    QCPItemText* note_ = nullptr;
+    XView xView_ = XView::Whole;
+    double followWidth_ = 0;
+    double followGap_ = 0;
     bool panning_ = false;
+    bool panMoved_ = false;
     QPointF panStart_;
     QCPRange panX_;
     QCPRange panY_;

@@ -1,12 +1,13 @@
 #include "channels/FilterSeries.h"
 
+#include "channels/PointStore.h"
+
 namespace rm9::channels {
 
-void FilterSeries(Series& series, int a)
+namespace {
+
+void FilterYs(Series& series, int a)
 {
-    const qsizetype n = series.Count();
-    if (n < 2)
-        return;
     // Worked on a copy of the Y values and written back in one pass; each
     // value is the stored double, so the result is the same as in place.
     std::vector<double> y = series.AllY();
@@ -27,6 +28,16 @@ void FilterSeries(Series& series, int a)
         p = y[j];
     }
     series.SetAllY(y);
+}
+
+}  // namespace
+
+void FilterSeries(Series& series, int a)
+{
+    if (series.Count() < 2)
+        return;
+    FilterYs(series, a);
+    ReturnFreedMemory();  // the working copy of the Y values is gone: give it back
 }
 
 void FilterMarkedChannels(ChannelPanel& panel, int a)

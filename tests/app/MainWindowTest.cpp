@@ -1,6 +1,7 @@
 #include "app/QtPrompts.h"
 #include "app/Rm9Application.h"
 #include "app/MainWindow.h"
+#include "common/DisplayPace.h"
 #include "channels/ChartView.h"
 #include "common/Command.h"
 #include "common/Errors.h"
@@ -170,7 +171,7 @@ TEST_F(MainWindowTest, AFrameReachesStatusBarReadoutAndItsChannel)
 {
     Find<QCheckBox>("CheckBox1")->setChecked(true);
     window_.ReceiveBytes(kPhFrame);
-    QCoreApplication::processEvents();  // texts reach the screen once per event-loop turn
+    QTest::qWait(2 * DisplayPace::kFrameMs);  // texts reach the screen at the next frame
     EXPECT_EQ(window_.StatusPanelText(0), QStringLiteral(" 7.000 pX"));
     EXPECT_EQ(window_.StatusPanelText(1), QStringLiteral("1"));
     EXPECT_EQ(window_.StatusPanelText(3), QStringLiteral("A5 0B D2 40 E0 00 00 00 00 70 48 20 20 E4 00 "));

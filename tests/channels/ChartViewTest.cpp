@@ -1,10 +1,12 @@
 #include "channels/ChartView.h"
 
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace rm9::channels {
 namespace {
@@ -53,57 +55,262 @@ INSTANTIATE_TEST_SUITE_P(Ranges, BottomAxisTicks, testing::Values(
     TickCase{"Shifted", 3.3, 5.4}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ChartView, EightHiddenGraphsNoLegendAndTheStartRange)
+TEST(ChartView, EightHiddenLinesNoLegendAndTheStartRange)
 {
     ChartView chart;
     EXPECT_EQ(chart.objectName(), QStringLiteral("Chart1"));
-    ASSERT_EQ(chart.graphCount(), 8);
+    ASSERT_EQ(chart.plottableCount(), 8);
     EXPECT_FALSE(chart.legend->visible());
     for (int k = 1; k <= 8; ++k) {
-        EXPECT_FALSE(chart.graph(k - 1)->visible());
-        EXPECT_EQ(chart.graph(k - 1)->pen().color(), ChartView::LineColor(k));
+        EXPECT_EQ(chart.plottable(k - 1), &chart.LineOf(k));
+        EXPECT_FALSE(chart.LineOf(k).visible());
+        EXPECT_EQ(chart.LineOf(k).pen().color(), ChartView::LineColor(k));
     }
     EXPECT_EQ(chart.yAxis->range().lower, -4000);
     EXPECT_EQ(chart.yAxis->range().upper, 4000);
     EXPECT_NE(ChartView::LineColor(8), ChartView::LineColor(5));
 }
 
-TEST(ChartView, ManyAppendsAreDrawnOnceInTheNextEventLoopTurn)
-{
+// A chart on screen with one shown channel, drawn once and then left idle.
+class ShownChart : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        chart.resize(400, 300);
+        chart.LeftAxis().SetMaximum(2000);
+        chart.LeftAxis().SetMinimum(-2000);
+        chart.SeriesOf(1).SetActive(true);
+        for (int i = 0; i <= 100; ++i)
+            chart.SeriesOf(1).Append(i, i);
+        chart.replot();
+        QTest::qWait(2 * DisplayPace::kFrameMs);  // idle for longer than a frame
+        QCoreApplication::processEvents();
+    }
+    void SendWheel(int steps)
+    {
+        const QPointF at = chart.axisRect()->rect().center();
+        QWheelEvent wheel(at, chart.mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&chart, &wheel);
+    }
+    void RightDrag(int dx)
+    {
+        const QPointF from = chart.axisRect()->rect().center();
+        const QPointF to = from + QPointF(dx, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, from, chart.mapToGlobal(from), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, to, chart.mapToGlobal(to), Qt::NoButton, Qt::RightButton,
+                         Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, chart.mapToGlobal(to), Qt::RightButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&chart, &press);
+        QCoreApplication::sendEvent(&chart, &move);
+        QCoreApplication::sendEvent(&chart, &release);
+    }
     ChartView chart;
-    chart.resize(400, 300);
-    chart.SeriesOf(1).SetActive(true);
-    QCoreApplication::processEvents();
+};
+
+TEST_F(ShownChart, ManyChangesAfterAQuietSpellAreDrawnOnceInTheNextEventLoopTurn)
+{
     QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 101; i < 1000; ++i)
         chart.SeriesOf(1).Append(i, i);
+    chart.SeriesOf(1).SetY(3, 7);
     EXPECT_EQ(replots.count(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(replots.count(), 1);
+    EXPECT_EQ(chart.xAxis->range().upper, 999);
 }
 
-TEST(ChartView, BottomAxisFollowsShownSeriesUntilZoomedAndDoubleClickResets)
+TEST_F(ShownChart, NothingThatCannotShowAsksForARedraw)
+{
+    chart.SeriesOf(2).Append(5, 5);  // a hidden channel
+    chart.SeriesOf(1).SetActive(true);  // already shown
+    EXPECT_FALSE(chart.ReplotPending());
+    chart.SeriesOf(2).SetActive(true);
+    EXPECT_TRUE(chart.ReplotPending());
+}
+
+TEST_F(ShownChart, ZoomingBackInTimeIsShownAndHomeReturnsToTheLiveView)
+{
+    SendWheel(3);  // zoom in about the middle: the newest point leaves the view
+    EXPECT_EQ(chart.HorizontalView(), ChartView::XView::Fixed);
+    const QCPRange looked = chart.xAxis->range();
+    EXPECT_LT(looked.upper, 100);
+    QCoreApplication::processEvents();
+    chart.replot();
+    EXPECT_TRUE(chart.ViewChanged());
+    EXPECT_TRUE(chart.ViewNote().contains(QStringLiteral("Home")));
+    // The applied vertical range stays what the edits set.
+    EXPECT_EQ(chart.LeftAxis().Minimum(), -2000);
+    EXPECT_EQ(chart.LeftAxis().Maximum(), 2000);
+
+    // New points beyond the view change nothing on the screen.
+    QTest::qWait(2 * DisplayPace::kFrameMs);
+    QCoreApplication::processEvents();
+    chart.SeriesOf(1).Append(101, 0);
+    chart.SeriesOf(1).Append(102, 0);
+    EXPECT_FALSE(chart.ReplotPending());
+    chart.replot();
+    EXPECT_EQ(chart.xAxis->range(), looked);
+
+    QTest::keyClick(&chart, Qt::Key_Home);
+    chart.replot();
+    EXPECT_EQ(chart.HorizontalView(), ChartView::XView::Whole);
+    EXPECT_FALSE(chart.ViewChanged());
+    EXPECT_EQ(chart.xAxis->range(), QCPRange(0, 102));
+    EXPECT_EQ(chart.yAxis->range(), QCPRange(-2000, 2000));
+}
+
+TEST_F(ShownChart, PanningToTheNewestPointKeepsFollowingIt)
+{
+    const double width = chart.xAxis->range().size();
+    RightDrag(-40);  // drag left: the view moves later than the newest point
+    EXPECT_EQ(chart.HorizontalView(), ChartView::XView::FollowEnd);
+    const double gap = chart.xAxis->range().upper - 100;
+    EXPECT_GT(gap, 0);
+    for (int i = 101; i <= 500; ++i)
+        chart.SeriesOf(1).Append(i, i);
+    chart.replot();
+    EXPECT_DOUBLE_EQ(chart.xAxis->range().size(), width);
+    EXPECT_DOUBLE_EQ(chart.xAxis->range().upper, 500 + gap);
+
+    RightDrag(+200);  // back in time
+    EXPECT_EQ(chart.HorizontalView(), ChartView::XView::Fixed);
+}
+
+TEST_F(ShownChart, ContextMenuAndDoubleClickReturnToTheAppliedRangeAndTheWholeView)
+{
+    std::unique_ptr<QMenu> idle(chart.BuildContextMenu());
+    QAction* back = idle->findChild<QAction*>(QStringLiteral("ResetViewAction"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->isEnabled());  // nothing to return from
+
+    chart.yAxis->setRange(20, 30);  // as a zoom would
+    SendWheel(2);
+    std::unique_ptr<QMenu> menu(chart.BuildContextMenu());
+    back = menu->findChild<QAction*>(QStringLiteral("ResetViewAction"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->isEnabled());
+    back->trigger();
+    chart.replot();
+    EXPECT_FALSE(chart.ViewChanged());
+    EXPECT_EQ(chart.yAxis->range(), QCPRange(-2000, 2000));
+    EXPECT_EQ(chart.xAxis->range(), QCPRange(0, 100));
+
+    SendWheel(2);
+    QTest::mouseDClick(&chart, Qt::LeftButton, {}, QPoint(200, 150));
+    chart.replot();
+    EXPECT_FALSE(chart.ViewChanged());
+    EXPECT_EQ(chart.xAxis->range(), QCPRange(0, 100));
+}
+
+TEST(ChartView, BottomAxisFollowsShownSeriesOnly)
 {
     ChartView chart;
     chart.resize(400, 300);
     chart.SeriesOf(2).SetActive(true);
     chart.SeriesOf(2).Append(10, 1);
     chart.SeriesOf(2).Append(50, 2);
+    chart.SeriesOf(2).Append(std::numeric_limits<double>::quiet_NaN(), 2);
     chart.SeriesOf(3).Append(500, 2);  // hidden: does not widen the axis
     chart.replot();
     EXPECT_EQ(chart.xAxis->range().lower, 10);
     EXPECT_EQ(chart.xAxis->range().upper, 50);
+}
 
-    chart.LeftAxis().SetMaximum(100);
-    chart.LeftAxis().SetMinimum(0);
-    chart.yAxis->setRange(20, 30);  // as a zoom would
-    chart.xAxis->setRange(0, 1);
-    QTest::mouseDClick(&chart, Qt::LeftButton, {}, QPoint(200, 150));
-    chart.replot();
-    EXPECT_EQ(chart.yAxis->range().lower, 0);
-    EXPECT_EQ(chart.yAxis->range().upper, 100);
-    EXPECT_EQ(chart.xAxis->range().lower, 10);
-    EXPECT_EQ(chart.xAxis->range().upper, 50);
+// What the line draws, in pixels.
+class LineDrawing : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        chart.resize(400, 300);
+        chart.SeriesOf(1).SetActive(true);
+    }
+    std::vector<QPolygonF> Lines()
+    {
+        chart.replot();
+        return chart.LineOf(1).LinePolygons();
+    }
+    static qsizetype PointCount(const std::vector<QPolygonF>& lines)
+    {
+        qsizetype n = 0;
+        for (const QPolygonF& l : lines)
+            n += l.size();
+        return n;
+    }
+    static QCPRange PixelYRange(const std::vector<QPolygonF>& lines)
+    {
+        double lower = 1e300;
+        double upper = -1e300;
+        for (const QPolygonF& l : lines) {
+            for (const QPointF& p : l) {
+                lower = std::min(lower, p.y());
+                upper = std::max(upper, p.y());
+            }
+        }
+        return QCPRange(lower, upper);
+    }
+    ChartView chart;
+};
+
+TEST_F(LineDrawing, FewPointsAreDrawnEachAsItIsAndNaNBreaksTheLine)
+{
+    for (int i = 0; i < 50; ++i)
+        chart.SeriesOf(1).Append(i, i == 20 ? std::numeric_limits<double>::quiet_NaN() : i * 10.0);
+    const std::vector<QPolygonF> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 20);
+    EXPECT_EQ(lines[1].size(), 29);
+    EXPECT_DOUBLE_EQ(lines[1].back().x(), chart.xAxis->coordToPixel(49));
+    EXPECT_DOUBLE_EQ(lines[1].back().y(), chart.yAxis->coordToPixel(490));
+}
+
+// A million points: the drawing needs a few points per pixel column, and a
+// single-point spike and dip anywhere (also one that arrived out of order, and
+// after a filter-like rewrite) still reach the screen.
+TEST_F(LineDrawing, ManyPointsAreDrawnPerPixelWithoutHidingAnExtreme)
+{
+    constexpr int kPoints = 1'000'000;
+    std::vector<Point> points;
+    points.reserve(kPoints);
+    for (int i = 0; i < kPoints; ++i)
+        points.push_back({i * 0.01, 100.0 * std::sin(i * 1e-4)});
+    points[123'457].y = 3000;
+    chart.SeriesOf(1).ReplaceSorted(std::move(points));
+    std::vector<QPolygonF> lines = Lines();
+    const int width = chart.axisRect()->width();
+    ASSERT_GT(width, 100);
+    EXPECT_LE(PointCount(lines), 4 * (width + 2));
+    EXPECT_DOUBLE_EQ(PixelYRange(lines).lower, chart.yAxis->coordToPixel(3000));
+
+    chart.SeriesOf(1).Append(7777.777, -3500);  // out of order: into the middle
+    lines = Lines();
+    EXPECT_DOUBLE_EQ(PixelYRange(lines).upper, chart.yAxis->coordToPixel(-3500));
+
+    chart.SeriesOf(1).SetY(123'457, 0);  // the spike is gone: so is its stroke
+    std::vector<double> ys = chart.SeriesOf(1).AllY();
+    chart.SeriesOf(1).SetAllY(ys);
+    lines = Lines();
+    EXPECT_GT(PixelYRange(lines).lower, chart.yAxis->coordToPixel(200));
+
+    // Zoomed in to well under a point per pixel: every point in view is drawn
+    // as it is, with one more on either side.
+    const QPointF at = chart.axisRect()->rect().center();
+    QWheelEvent wheel(at, chart.mapToGlobal(at), QPoint(), QPoint(0, 120 * 60), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&chart, &wheel);
+    lines = Lines();
+    const QCPRange view = chart.xAxis->range();
+    ASSERT_LT(view.size(), 2.0);
+    const qsizetype first = chart.LineOf(1).Points().LowerBound(view.lower);
+    const qsizetype last = chart.LineOf(1).Points().UpperBound(view.upper);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), last - first + 2);
+    for (qsizetype i = first - 1; i <= last; ++i) {
+        EXPECT_DOUBLE_EQ(lines[0][i - first + 1].x(), chart.xAxis->coordToPixel(chart.SeriesOf(1).X(i)));
+        EXPECT_DOUBLE_EQ(lines[0][i - first + 1].y(), chart.yAxis->coordToPixel(chart.SeriesOf(1).Y(i)));
+    }
 }
 
 }  // namespace

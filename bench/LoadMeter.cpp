@@ -1,0 +1,217 @@
+// rm9-loadmeter: the whole program under load. It starts the simulator on a
+// pseudo-terminal, makes the real main window (offscreen unless a platform is
+// given) with the real serial port on it, marks all eight channels, connects,
+// starts a recording over a history of points already held, and measures the
+// process: CPU seconds per 100 k frames sent flat out, CPU % of one core at the
+// 9600-baud line rate, and resident bytes per point held.
+#include "app/MainWindow.h"
+#include "channels/ChartView.h"
+#include "common/Clock.h"
+#include "link/ComPorts.h"
+#include "link/QtSerialPortAdapter.h"
+#include "sensorarray/IonStore.h"
+#include "support/NullPrompts.h"
+#include "table/MeasurementTable.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+double CpuSeconds()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
+}
+
+double ResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 : -1;
+}
+
+struct Result {
+    qint64 frames = 0;
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
+    double loadedBytesPerPoint = 0;
+    double liveBytesPerPoint = 0;
+};
+
+// One run: `history` points per channel held before the frames arrive; the
+// simulator sends `frames` frames flat out, or for `lineSeconds` at 9600 baud.
+Result Measure(const QString& simulator, qint64 history, qint64 frames, double lineSeconds)
+{
+    Result result;
+    QProcess sim;
+    QStringList args{QStringLiteral("--baud"), QStringLiteral("9600")};
+    if (lineSeconds > 0)
+        args << QStringLiteral("--count") << QString::number(static_cast<qint64>((lineSeconds + 60) * 62.4));
+    else
+        args << QStringLiteral("--fast") << QStringLiteral("--count") << QString::number(frames);
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(simulator, args);
+    if (!sim.waitForReadyRead(10'000)) {
+        std::fprintf(stderr, "rm9-loadmeter: the simulator %s did not start\n", qPrintable(simulator));
+        std::exit(2);
+    }
+    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+
+    rm9::testing_support::NullPrompts prompts;
+    rm9::SystemClock clock;
+    rm9::link::QtSerialPortAdapter port;
+    rm9::link::ComPortMap ports;
+    ports.Apply({{QStringLiteral("COM1"), device}});
+    rm9::table::MeasurementTable table(prompts);
+    rm9::sensorarray::IonStore store;
+    QTemporaryDir dir;
+    rm9::app::MainWindow window({prompts, clock, port, ports, table, store, dir.path(), false});
+    window.resize(800, 600);
+    window.show();
+    for (int k = 1; k <= 8; ++k)
+        window.findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(k))->click();
+    window.findChild<QPushButton*>(QStringLiteral("BitBtn7"))->click();  // "Вкл": connects and clears
+
+    // The history: points before the time origin, so live points follow them.
+    const double beforeLoad = ResidentBytes();
+    for (int k = 1; k <= 8; ++k) {
+        std::vector<rm9::channels::Point> points;
+        points.reserve(static_cast<size_t>(history));
+        for (qint64 i = 0; i < history; ++i)
+            points.push_back({(i - history) * 0.128, 100.0 * std::sin(i * 1e-3 * k)});
+        window.Channels().SeriesOf(k).ReplaceSorted(std::move(points));
+    }
+    result.loadedBytesPerPoint = history > 0 ? (ResidentBytes() - beforeLoad) / (8.0 * history) : 0;
+    window.findChild<QPushButton*>(QStringLiteral("Button8"))->click();  // "Старт"
+
+    auto held = [&] {
+        qint64 n = 0;
+        for (int k = 1; k <= 8; ++k)
+            n += window.Channels().SeriesOf(k).Count();
+        return n - 8 * history;
+    };
+    // Measured from the first frame to the last one seen.
+    QElapsedTimer wall;
+    QElapsedTimer sinceProgress;
+    double cpuStart = 0;
+    double residentStart = 0;
+    qint64 framesStart = 0;
+    qint64 last = 0;
+    bool started = false;
+    bool warm = false;
+    sinceProgress.start();
+    // The program's own event loop runs; a look at the counts ten times a second.
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        const qint64 now = held();
+        if (now == last) {
+            if (sinceProgress.elapsed() > 3000)
+                loop.quit();
+            return;
+        }
+        last = now;
+        sinceProgress.restart();
+        // At the line rate the frames sent while the window was made and the
+        // history loaded arrive in a burst: measure from 3 s after the first frame.
+        const bool rebase = lineSeconds > 0 && !warm && started && wall.elapsed() > 3000;
+        if (!started || rebase) {
+            warm = warm || rebase;
+            started = true;
+            wall.start();
+            cpuStart = CpuSeconds();
+            residentStart = ResidentBytes();
+            framesStart = now;
+            return;
+        }
+        result.frames = now - framesStart;
+        result.cpuSeconds = CpuSeconds() - cpuStart;
+        result.wallSeconds = wall.elapsed() / 1000.0;
+        result.liveBytesPerPoint = (ResidentBytes() - residentStart) / std::max<qint64>(1, result.frames);
+        if (lineSeconds > 0 && result.wallSeconds >= lineSeconds)
+            loop.quit();
+    });
+    look.start(100);
+    loop.exec();
+    sim.kill();
+    sim.waitForFinished();
+    return result;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("RM-9 under load: CPU and memory of the whole program."));
+    parser.addHelpOption();
+    const QCommandLineOption simOption(QStringLiteral("sim"), QStringLiteral("The simulator."), QStringLiteral("path"),
+                                       QStringLiteral(RM9_SIM_PATH));
+    const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Frames sent flat out (100000)."),
+                                          QStringLiteral("n"), QStringLiteral("100000"));
+    const QCommandLineOption historyOption(QStringLiteral("history"),
+                                           QStringLiteral("Points per channel held: a list (1000,1000000)."),
+                                           QStringLiteral("list"), QStringLiteral("1000,1000000"));
+    const QCommandLineOption lineOption(QStringLiteral("line-seconds"),
+                                        QStringLiteral("Seconds at the 9600-baud line rate (30; 0 skips)."),
+                                        QStringLiteral("s"), QStringLiteral("30"));
+    const QCommandLineOption repeatOption(QStringLiteral("repeat"), QStringLiteral("Runs of each measurement (3)."),
+                                          QStringLiteral("n"), QStringLiteral("3"));
+    parser.addOptions({simOption, framesOption, historyOption, lineOption, repeatOption});
+    parser.process(app);
+    const QString sim = parser.value(simOption);
+    const qint64 frames = parser.value(framesOption).toLongLong();
+    const double lineSeconds = parser.value(lineOption).toDouble();
+    const int repeat = std::max(1, parser.value(repeatOption).toInt());
+
+    for (const QString& h : parser.value(historyOption).split(QLatin1Char(','))) {
+        const qint64 history = h.toLongLong();
+        std::vector<double> cpuPer100k, loaded, live, cpuPercent;
+        for (int r = 0; r < repeat; ++r) {
+            const Result flat = Measure(sim, history, frames, 0);
+            cpuPer100k.push_back(flat.cpuSeconds / std::max<qint64>(1, flat.frames) * 1e5);
+            loaded.push_back(flat.loadedBytesPerPoint);
+            live.push_back(flat.liveBytesPerPoint);
+            std::printf("history 8 x %lld, flat out: %lld frames in %.2f s, CPU %.3f s -> %.3f s per 100 k frames; "
+                        "resident bytes per point: loaded %.2f, live %.2f\n",
+                        history, flat.frames, flat.wallSeconds, flat.cpuSeconds, cpuPer100k.back(), loaded.back(),
+                        live.back());
+            if (lineSeconds > 0) {
+                const Result line = Measure(sim, history, 0, lineSeconds);
+                cpuPercent.push_back(100.0 * line.cpuSeconds / std::max(1e-9, line.wallSeconds));
+                std::printf("history 8 x %lld, 9600 baud: %lld frames in %.1f s, CPU %.2f s -> %.2f %% of a core\n",
+                            history, line.frames, line.wallSeconds, line.cpuSeconds, cpuPercent.back());
+            }
+            std::fflush(stdout);
+        }
+        std::printf("MEDIAN history 8 x %lld: %.3f s CPU per 100 k frames; %.2f %% CPU at 9600 baud; "
+                    "resident bytes per point loaded %.2f, live %.2f\n",
+                    history, Median(cpuPer100k), Median(cpuPercent), Median(loaded), Median(live));
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,292 @@
+#include "channels/PointStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace rm9::channels {
+
+namespace {
+
+// The finite Y values only: a NaN or an infinity has no place on the chart.
+inline void AddFinite(YExtent& e, double y)
+{
+    if (std::isfinite(y))
+        e.Add(y);
+}
+
+// x before p in the store's order: numbers ascending, NaN after every number.
+inline bool Before(double x, double p)
+{
+    if (std::isnan(x) || std::isnan(p))
+        return !std::isnan(x) && std::isnan(p);
+    return x < p;
+}
+
+}  // namespace
+
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+PointStore::PointStore() = default;
+PointStore::~PointStore() = default;
+
+void PointStore::AddChunk()
+{
+    chunks_.push_back(std::make_unique<Chunk>());
+    chunkExtents_.emplace_back();
+    chunkFirstX_.push_back(0);
+}
+
+void PointStore::Append(double x, double y)
+{
+    if (count_ > 0 && Before(x, X(count_ - 1))) {
+        // Out of order (rare): shift the later points up by one and insert.
+        const qsizetype at = UpperBound(x);
+        Append(X(count_ - 1), Y(count_ - 1));  // grows by one, summary kept
+        for (qsizetype i = count_ - 2; i > at; --i) {
+            Point& p = MutableAt(i);
+            p = At(i - 1);
+        }
+        MutableAt(at) = Point{x, y};
+        Resummarise(at);
+        return;
+    }
+    if ((count_ & (kChunkSize - 1)) == 0 && static_cast<size_t>(count_ >> kChunkShift) == chunks_.size())
+        AddChunk();
+    const size_t c = static_cast<size_t>(count_ >> kChunkShift);
+    const size_t inChunk = static_cast<size_t>(count_ & (kChunkSize - 1));
+    Chunk& chunk = *chunks_[c];
+    chunk.points[inChunk] = Point{x, y};
+    YExtent& bucket = chunk.buckets[inChunk >> kBucketShift];
+    if (inChunk % kBucketSize == 0)
+        bucket = YExtent{};
+    if (inChunk == 0) {
+        chunkExtents_[c] = YExtent{};
+        chunkFirstX_[c] = x;
+    }
+    if (std::isfinite(y)) {
+        bucket.Add(y);
+        chunkExtents_[c].Add(y);
+    }
+    ++count_;
+}
+
+void PointStore::Clear()
+{
+    std::vector<std::unique_ptr<Chunk>>().swap(chunks_);
+    std::vector<YExtent>().swap(chunkExtents_);
+    std::vector<double>().swap(chunkFirstX_);
+    count_ = 0;
+}
+
+void PointStore::SetY(qsizetype i, double y)
+{
+    MutableAt(i).y = y;
+    SummariseBucket(i >> kBucketShift);
+    SummariseChunk(static_cast<size_t>(i >> kChunkShift));
+}
+
+void PointStore::ReplaceSorted(std::vector<Point> points)
+{
+    Clear();
+    const qsizetype n = static_cast<qsizetype>(points.size());
+    const size_t chunkCount = static_cast<size_t>((n + kChunkSize - 1) >> kChunkShift);
+    chunks_.reserve(chunkCount);
+    chunkExtents_.reserve(chunkCount);
+    chunkFirstX_.reserve(chunkCount);
+    for (size_t c = 0; c < chunkCount; ++c) {
+        AddChunk();
+        const size_t first = c << kChunkShift;
+        const size_t take = std::min<size_t>(kChunkSize, points.size() - first);
+        std::memcpy(chunks_[c]->points.data(), points.data() + first, take * sizeof(Point));
+    }
+    count_ = n;
+    std::vector<Point>().swap(points);  // the caller's copy goes now, not when the load returns
+    Resummarise(0);
+    ReturnFreedMemory();
+}
+
+std::vector<double> PointStore::AllY() const
+{
+    std::vector<double> ys(static_cast<size_t>(count_));
+    for (size_t c = 0; c < chunks_.size(); ++c) {
+        const size_t first = c << kChunkShift;
+        const size_t n = std::min<size_t>(kChunkSize, ys.size() - first);
+        const Point* points = chunks_[c]->points.data();
+        for (size_t i = 0; i < n; ++i)
+            ys[first + i] = points[i].y;
+    }
+    return ys;
+}
+
+void PointStore::SetAllY(const std::vector<double>& ys)
+{
+    const size_t n = std::min(static_cast<size_t>(count_), ys.size());
+    for (size_t c = 0; (c << kChunkShift) < n; ++c) {
+        const size_t first = c << kChunkShift;
+        const size_t take = std::min<size_t>(kChunkSize, n - first);
+        Point* points = chunks_[c]->points.data();
+        for (size_t i = 0; i < take; ++i)
+            points[i].y = ys[first + i];
+    }
+    Resummarise(0);
+}
+
+template <typename PointIsBefore>
+qsizetype PointStore::PartitionPoint(PointIsBefore before) const
+{
+    // Chunks whose first point is before: the point sought is in the last of them.
+    const auto chunkEnd = std::partition_point(chunkFirstX_.begin(), chunkFirstX_.end(),
+                                               [&](double firstX) { return before(firstX); });
+    const qsizetype chunk = (chunkEnd - chunkFirstX_.begin()) - 1;
+    if (chunk < 0)
+        return 0;
+    const Point* points = chunks_[static_cast<size_t>(chunk)]->points.data();
+    const qsizetype inChunk = std::min(kChunkSize, count_ - (chunk << kChunkShift));
+    const Point* at = std::partition_point(points, points + inChunk, [&](const Point& p) { return before(p.x); });
+    return (chunk << kChunkShift) + (at - points);
+}
+
+qsizetype PointStore::LowerBound(double x) const
+{
+    return PartitionPoint([x](double px) { return Before(px, x); });
+}
+
+qsizetype PointStore::LowerBoundNear(double x, qsizetype from, qsizetype guess, qsizetype to) const
+{
+    if (from >= to)
+        return to;
+    // Bracket the answer in (lo, hi], then search between.
+    qsizetype lo = 0;
+    qsizetype hi = 0;
+    const qsizetype g = std::clamp(from + guess, from, to);
+    if (g < to && Before(X(g), x)) {
+        lo = g;
+        hi = g + 1;
+        for (qsizetype step = 1; hi < to && Before(X(hi), x); step *= 2) {
+            lo = hi;
+            hi = std::min(to, lo + 2 * step);
+        }
+    } else {
+        hi = g;
+        lo = g - 1;
+        for (qsizetype step = 1; lo >= from && !Before(X(lo), x); step *= 2) {
+            hi = lo;
+            lo = std::max(from - 1, hi - 2 * step);
+        }
+    }
+    // Points in (lo, hi): a plain binary search.
+    qsizetype first = lo + 1;
+    qsizetype n = hi - first;
+    while (n > 0) {
+        const qsizetype half = n / 2;
+        if (Before(X(first + half), x)) {
+            first += half + 1;
+            n -= half + 1;
+        } else {
+            n = half;
+        }
+    }
+    return first;
+}
+
+qsizetype PointStore::UpperBound(double x) const
+{
+    return PartitionPoint([x](double px) { return !Before(x, px); });
+}
+
+YExtent PointStore::Extent(qsizetype first, qsizetype last) const
+{
+    YExtent e;
+    first = std::max<qsizetype>(first, 0);
+    last = std::min(last, count_);
+    // Single points up to a bucket edge, whole buckets up to a chunk edge,
+    // whole chunks, then the same in reverse at the far end.
+    while (first < last && (first & (kBucketSize - 1)) != 0)
+        AddFinite(e, Y(first++));
+    while (first + kBucketSize <= last && (first & (kChunkSize - 1)) != 0) {
+        e.Add(chunks_[static_cast<size_t>(first >> kChunkShift)]->buckets[static_cast<size_t>((first & (kChunkSize - 1)) >> kBucketShift)]);
+        first += kBucketSize;
+    }
+    while (first + kChunkSize <= last) {
+        e.Add(chunkExtents_[static_cast<size_t>(first >> kChunkShift)]);
+        first += kChunkSize;
+    }
+    while (first + kBucketSize <= last) {
+        e.Add(chunks_[static_cast<size_t>(first >> kChunkShift)]->buckets[static_cast<size_t>((first & (kChunkSize - 1)) >> kBucketShift)]);
+        first += kBucketSize;
+    }
+    while (first < last)
+        AddFinite(e, Y(first++));
+    return e;
+}
+
+YExtent PointStore::XExtent() const
+{
+    YExtent e;
+    // Ascending X: the first finite X from the front, the last from the back.
+    for (qsizetype i = 0; i < count_; ++i) {
+        if (std::isfinite(X(i))) {
+            e.Add(X(i));
+            break;
+        }
+    }
+    for (qsizetype i = count_ - 1; i >= 0; --i) {
+        if (std::isfinite(X(i))) {
+            e.Add(X(i));
+            break;
+        }
+    }
+    return e;
+}
+
+size_t PointStore::HeldBytes() const
+{
+    return chunks_.size() * sizeof(Chunk) + chunks_.capacity() * sizeof(void*)
+        + chunkExtents_.capacity() * sizeof(YExtent) + chunkFirstX_.capacity() * sizeof(double);
+}
+
+void PointStore::SummariseBucket(qsizetype bucket)
+{
+    const qsizetype first = bucket << kBucketShift;
+    const qsizetype n = std::min(kBucketSize, count_ - first);
+    Chunk& chunk = *chunks_[static_cast<size_t>(first >> kChunkShift)];
+    const Point* points = chunk.points.data() + (first & (kChunkSize - 1));
+    YExtent e;
+    for (qsizetype i = 0; i < n; ++i)
+        AddFinite(e, points[i].y);
+    chunk.buckets[static_cast<size_t>((first & (kChunkSize - 1)) >> kBucketShift)] = e;
+}
+
+void PointStore::SummariseChunk(size_t chunk)
+{
+    const qsizetype first = static_cast<qsizetype>(chunk) << kChunkShift;
+    const qsizetype buckets = (std::min(first + kChunkSize, count_) - first + kBucketSize - 1) >> kBucketShift;
+    YExtent e;
+    for (qsizetype b = 0; b < buckets; ++b)
+        e.Add(chunks_[chunk]->buckets[static_cast<size_t>(b)]);
+    chunkExtents_[chunk] = e;
+}
+
+void PointStore::Resummarise(qsizetype from)
+{
+    const qsizetype buckets = (count_ + kBucketSize - 1) >> kBucketShift;
+    for (qsizetype b = from >> kBucketShift; b < buckets; ++b)
+        SummariseBucket(b);
+    const size_t chunks = static_cast<size_t>((count_ + kChunkSize - 1) >> kChunkShift);
+    for (size_t c = static_cast<size_t>(from >> kChunkShift); c < chunks; ++c) {
+        SummariseChunk(c);
+        chunkFirstX_[c] = chunks_[c]->points[0].x;
+    }
+}
+
+}  // namespace rm9::channels

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "channels/Series.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace rm9::channels {
+
+// The least and the greatest finite Y of a run of points; empty (min > max)
+// when the run has no finite Y.
+struct YExtent {
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
+    bool Empty() const { return !(min <= max); }
+    void Add(double y)
+    {
+        if (y < min)
+            min = y;
+        if (y > max)
+            max = y;
+    }
+    void Add(const YExtent& e)
+    {
+        if (e.min < min)
+            min = e.min;
+        if (e.max > max)
+            max = e.max;
+    }
+};
+
+// Gives memory freed by the program back to the system (glibc keeps freed
+// blocks of the heap otherwise): after a load, a clear or a filter of millions
+// of points, what the process holds is what its data needs.
+void ReturnFreedMemory();
+
+// The points of one channel, held once, in fixed-size chunks (no doubling
+// slack, no big block to copy when it grows), with a min/max summary of Y per
+// bucket of points and per chunk. The summary answers "least and greatest Y
+// of points i..j" in time bounded by the chunk and bucket sizes and the number
+// of chunks spanned, so drawing a million points into a few hundred pixel
+// columns reads a few thousand summary entries, not the points.
+//
+// Order: ascending X, NaN X after every number; a point is inserted after the
+// last point whose X is less than or equal to its own.
+class PointStore {
+public:
+    static constexpr int kBucketShift = 6;  // 64 points a bucket
+    static constexpr int kChunkShift = 12;  // 4096 points a chunk
+    static constexpr qsizetype kBucketSize = qsizetype(1) << kBucketShift;
+    static constexpr qsizetype kChunkSize = qsizetype(1) << kChunkShift;
+    static constexpr qsizetype kBucketsPerChunk = kChunkSize / kBucketSize;
+
+    PointStore();
+    ~PointStore();
+    PointStore(const PointStore&) = delete;
+    PointStore& operator=(const PointStore&) = delete;
+
+    qsizetype Count() const { return count_; }
+    const Point& At(qsizetype i) const
+    {
+        return chunks_[static_cast<size_t>(i >> kChunkShift)]->points[static_cast<size_t>(i & (kChunkSize - 1))];
+    }
+    double X(qsizetype i) const { return At(i).x; }
+    double Y(qsizetype i) const { return At(i).y; }
+
+    void Append(double x, double y);
+    void Clear();
+    void SetY(qsizetype i, double y);
+    // Takes points already in order; the vector's memory is released before this returns.
+    void ReplaceSorted(std::vector<Point> points);
+    std::vector<double> AllY() const;
+    void SetAllY(const std::vector<double>& ys);
+
+    // First index whose X is not less than x (NaN X counts as greater than every number).
+    qsizetype LowerBound(double x) const;
+    // The same, within [from, to).
+    qsizetype LowerBound(double x, qsizetype from, qsizetype to) const
+    {
+        return std::clamp(LowerBound(x), from, to);
+    }
+    // The same within [from, to), for a caller that expects the answer near
+    // from + guess (the next pixel column's edge): a search that gallops out
+    // from the guess, so a good guess costs a few reads instead of a search
+    // over millions of points.
+    qsizetype LowerBoundNear(double x, qsizetype from, qsizetype guess, qsizetype to) const;
+    // First index whose X is greater than x: where a point with this X is inserted.
+    qsizetype UpperBound(double x) const;
+    // Least and greatest finite Y of the points [first, last).
+    YExtent Extent(qsizetype first, qsizetype last) const;
+    // Least and greatest finite X.
+    YExtent XExtent() const;
+
+    // Bytes held for points and summary (for measurements).
+    size_t HeldBytes() const;
+
+private:
+    struct Chunk {
+        std::array<Point, kChunkSize> points;
+        std::array<YExtent, kBucketsPerChunk> buckets;
+    };
+    // Recomputes the summary of the buckets from the one holding point `from` to the end.
+    void Resummarise(qsizetype from);
+    void SummariseBucket(qsizetype bucket);
+    void SummariseChunk(size_t chunk);
+    void AddChunk();
+    Point& MutableAt(qsizetype i)
+    {
+        return chunks_[static_cast<size_t>(i >> kChunkShift)]->points[static_cast<size_t>(i & (kChunkSize - 1))];
+    }
+
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    // Where the partition point of a monotone predicate on the points lies:
+    // found first among the chunks' first X (a small array that stays in the
+    // cache), then inside one chunk.
+    template <typename PointIsBefore>
+    qsizetype PartitionPoint(PointIsBefore before) const;
+
+    std::vector<YExtent> chunkExtents_;
+    std::vector<double> chunkFirstX_;
+    qsizetype count_ = 0;
+};
+
+}  // namespace rm9::channels

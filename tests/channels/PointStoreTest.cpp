@@ -1,0 +1,175 @@
+#include "channels/PointStore.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <algorithm>
+#include <random>
+
+namespace rm9::channels {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The least and greatest finite Y of [first, last), the slow way.
+YExtent BruteExtent(const VectorSeries& s, qsizetype first, qsizetype last)
+{
+    YExtent e;
+    for (qsizetype i = first; i < last; ++i) {
+        if (std::isfinite(s.Y(i)))
+            e.Add(s.Y(i));
+    }
+    return e;
+}
+
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b);
+}
+
+// The store holds what the plain vector series holds, point for point, and its
+// summary answers every range query as a scan would.
+void ExpectMatches(const PointStore& store, const VectorSeries& expected, std::mt19937& random)
+{
+    ASSERT_EQ(store.Count(), expected.Count());
+    for (qsizetype i = 0; i < expected.Count(); ++i) {
+        ASSERT_TRUE(SameBits(store.X(i), expected.X(i)) && SameBits(store.Y(i), expected.Y(i))) << "point " << i;
+    }
+    const qsizetype n = expected.Count();
+    std::uniform_int_distribution<qsizetype> index(0, n);
+    for (int q = 0; q < 300; ++q) {
+        qsizetype a = index(random);
+        qsizetype b = index(random);
+        if (a > b)
+            std::swap(a, b);
+        const YExtent want = BruteExtent(expected, a, b);
+        const YExtent got = store.Extent(a, b);
+        ASSERT_EQ(got.Empty(), want.Empty()) << a << ".." << b;
+        if (!want.Empty()) {
+            ASSERT_EQ(got.min, want.min) << a << ".." << b;
+            ASSERT_EQ(got.max, want.max) << a << ".." << b;
+        }
+    }
+    const YExtent whole = store.Extent(0, n);
+    const YExtent wantWhole = BruteExtent(expected, 0, n);
+    ASSERT_EQ(whole.Empty(), wantWhole.Empty());
+    if (!whole.Empty()) {
+        EXPECT_EQ(whole.min, wantWhole.min);
+        EXPECT_EQ(whole.max, wantWhole.max);
+    }
+}
+
+// Sizes around the bucket (64) and chunk (4096) edges, and many chunks.
+class PointStoreSizes : public testing::TestWithParam<int> {};
+
+TEST_P(PointStoreSizes, AppendsInAndOutOfOrderKeepPointsAndSummaryRight)
+{
+    std::mt19937 random(GetParam());
+    std::uniform_real_distribution<double> value(-1000, 1000);
+    std::uniform_int_distribution<int> dice(0, 99);
+    PointStore store;
+    VectorSeries expected;
+    double x = 0;
+    for (int i = 0; i < GetParam(); ++i) {
+        const int roll = dice(random);
+        double px = x;
+        if (roll < 3)
+            px = x - value(random) * 0.01 - 10;  // arrives late: goes into the middle
+        else if (roll < 6)
+            px = std::floor(x);  // equal X: kept in order of arrival
+        else
+            x += 0.5;
+        double y = value(random);
+        if (roll == 50)
+            y = kNaN;
+        if (roll == 51)
+            y = -kInf;
+        store.Append(px, y);
+        expected.Append(px, y);
+    }
+    ExpectMatches(store, expected, random);
+
+    // The searches agree with a plain one, whatever the guess.
+    std::uniform_int_distribution<qsizetype> guess(0, store.Count() + 10);
+    const std::vector<Point> all = expected.Points();
+    for (int q = 0; q < 200; ++q) {
+        const double at = value(random) * x / 1000;
+        const qsizetype want = store.LowerBound(at);
+        ASSERT_EQ(want, std::partition_point(all.begin(), all.end(), [&](const Point& p) { return p.x < at; })
+                            - all.begin());
+        const qsizetype from = std::uniform_int_distribution<qsizetype>(0, want)(random);
+        ASSERT_EQ(store.LowerBoundNear(at, from, guess(random), store.Count()), want) << at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PointStore, PointStoreSizes, testing::Values(1, 63, 64, 65, 4095, 4096, 4097, 30000));
+
+TEST(PointStore, NaNXStaysAfterEveryNumberAndLaterNumbersGoBeforeIt)
+{
+    PointStore store;
+    VectorSeries expected;
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{1, 1}, {kNaN, 2}, {3, 3}, {kNaN, 4}, {2, 5}}) {
+        store.Append(x, y);
+        expected.Append(x, y);
+    }
+    std::mt19937 random(1);
+    ExpectMatches(store, expected, random);
+    EXPECT_EQ(store.LowerBound(2), 1);
+    EXPECT_EQ(store.UpperBound(3), 3);
+    EXPECT_EQ(store.UpperBound(kNaN), 5);
+    const YExtent xs = store.XExtent();
+    EXPECT_EQ(xs.min, 1);
+    EXPECT_EQ(xs.max, 3);
+}
+
+// A change that lowers the greatest value (or raises the least) must not leave
+// the old extreme in the summary; a load and a filter rebuild it.
+TEST(PointStore, SetYReplaceAndSetAllYKeepTheSummaryRight)
+{
+    std::mt19937 random(7);
+    std::vector<Point> points;
+    for (int i = 0; i < 10000; ++i)
+        points.push_back({i * 0.1, std::sin(i * 0.01)});
+    points[5000].y = 1e6;
+    points[9000].y = -1e6;
+    PointStore store;
+    store.ReplaceSorted(points);
+    VectorSeries expected;
+    expected.ReplaceSorted(points);
+    ExpectMatches(store, expected, random);
+    EXPECT_EQ(store.Extent(0, store.Count()).max, 1e6);
+
+    store.SetY(5000, 0.5);
+    expected.SetY(5000, 0.5);
+    ExpectMatches(store, expected, random);
+    EXPECT_LT(store.Extent(0, store.Count()).max, 1e6);
+
+    std::vector<double> ys = store.AllY();
+    for (double& y : ys)
+        y *= -2;
+    store.SetAllY(ys);
+    expected.SetAllY(ys);
+    ExpectMatches(store, expected, random);
+
+    store.Clear();
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_TRUE(store.Extent(0, 0).Empty());
+    store.Append(1, 2);
+    EXPECT_EQ(store.Extent(0, 1).max, 2);
+}
+
+// The memory held stays close to 16 bytes a point: fixed chunks, no doubling.
+TEST(PointStore, HoldsLittleMoreThanSixteenBytesAPoint)
+{
+    PointStore store;
+    constexpr int kPoints = 1 << 20;
+    for (int i = 0; i < kPoints; ++i)
+        store.Append(i, i);
+    EXPECT_LE(static_cast<double>(store.HeldBytes()) / kPoints, 16.4);
+}
+
+}  // namespace
+}  // namespace rm9::channels
