@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace rm9::journal {
 namespace {
@@ -61,6 +62,8 @@ bool WholeMs(double x, qint64& ms)
 
 bool ExactFloat(double y, float& f)
 {
+    if (std::isfinite(y) && std::fabs(y) > std::numeric_limits<float>::max())
+        return false;
     f = static_cast<float>(y);
     return std::bit_cast<quint64>(static_cast<double>(f)) == std::bit_cast<quint64>(y);
 }

@@ -110,7 +110,7 @@ TEST_F(JournalFixture, EveryChangeOfTheChannelsComesBack)
     EXPECT_TRUE(read.run.recording);
     EXPECT_EQ(read.run.graphFileName, QStringLiteral("/data/run1.g01"));
     EXPECT_EQ(read.run.autoSaveText, QStringLiteral("run1.g01"));
-    EXPECT_EQ(read.run.PointCount(), 500 - 167 + 1 + 4);
+    EXPECT_EQ(read.run.PointCount(), 167 + 1 + 166 + 4);
 }
 
 // X and Y of every kind come back bit for bit, and points keep the series'
