@@ -66,7 +66,12 @@ std::unique_ptr<Journal> Journal::Create(const QString& folder, const Clock& clo
         *error = QStringLiteral("нельзя создать папку %1").arg(QDir::toNativeSeparators(folder));
         return nullptr;
     }
-    const QString path = NewJournalPath(folder, clock.Now(), QCoreApplication::applicationPid());
+    // Time and process id make the name; a leftover of the same name (a
+    // process id used again within the same millisecond) is never reused.
+    const QString first = NewJournalPath(folder, clock.Now(), QCoreApplication::applicationPid());
+    QString path = first;
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(LockPathOf(path)); ++n)
+        path = first.chopped(int(sizeof kJournalSuffix) - 1) + QStringLiteral("-%1").arg(n) + QLatin1String(kJournalSuffix);
     auto lock = std::make_unique<QLockFile>(LockPathOf(path));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
