@@ -1,5 +1,6 @@
 #include "app/JournalRecovery.h"
 #include "app/MainWindow.h"
+#include "app/QtPrompts.h"
 #include "common/LocaleText.h"
 #include "files/GraphFileFormat.h"
 #include "files/GraphFiles.h"
@@ -16,7 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -253,6 +257,34 @@ TEST(RecoveredGraphFileName, SaysItIsRecoveredBeforeTheExtension)
 {
     EXPECT_EQ(RecoveredGraphFileName(QStringLiteral("D:\\lab\\run5.g01")), QStringLiteral("D:\\lab\\run5_восст.g01"));
     EXPECT_EQ(RecoveredGraphFileName(QStringLiteral("/lab.old/run5")), QStringLiteral("/lab.old/run5_восст"));
+}
+
+// The real question box: Russian buttons, "Да" answers true, "Нет" false.
+TEST(QtPromptsQuestion, AsksWithDaAndNet)
+{
+    for (const bool yes : {true, false}) {
+        QStringList seen;
+        QTimer clicker;
+        clicker.setInterval(10);
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen << box->text();
+            for (QAbstractButton* b : box->buttons())
+                seen << b->text();
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == (yes ? QStringLiteral("Да") : QStringLiteral("Нет")))
+                    b->click();
+            }
+        });
+        clicker.start();
+        QtPrompts prompts;
+        EXPECT_EQ(prompts.Question(QStringLiteral("Восстановить?")), yes);
+        ASSERT_GE(seen.size(), 3);
+        EXPECT_EQ(seen[0], QStringLiteral("Восстановить?"));
+        EXPECT_TRUE(seen.contains(QStringLiteral("Да")) && seen.contains(QStringLiteral("Нет")));
+    }
 }
 
 }  // namespace
