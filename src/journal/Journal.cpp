@@ -172,7 +172,7 @@ void Journal::AutoSave(const QString& graphFileName, const QString& autoSaveText
     encoder_.AutoSave(graphFileName, autoSaveText);
 }
 
-void Journal::WatchedTexts()
+void Journal::WatchedTexts(bool withReadouts)
 {
     if (!watched_)
         return;
@@ -184,6 +184,8 @@ void Journal::WatchedTexts()
             s.label = label;
             encoder_.NumberLabel(k, label);
         }
+        if (!withReadouts)
+            continue;
         const QString readout = watched_->Readout(k);
         if (readout != s.readout) {
             s.readout = readout;
@@ -196,7 +198,7 @@ void Journal::WriteBlock()
 {
     if (failed_ || !file_.isOpen())
         return;
-    WatchedTexts();
+    WatchedTexts(false);
     if (encoder_.IsEmpty())
         return;
     const QByteArray block = encoder_.TakeBlock();
@@ -211,8 +213,11 @@ void Journal::WriteBlock()
 void Journal::Sync()
 {
     syncSoon_.stop();
+    if (failed_ || !file_.isOpen())
+        return;
+    WatchedTexts(true);
     WriteBlock();
-    if (failed_ || !file_.isOpen() || !unsynced_)
+    if (failed_ || !unsynced_)
         return;
     if (!SyncHandle(file_.handle())) {
         Fail(QString::fromLocal8Bit(strerror(errno)));
@@ -232,7 +237,9 @@ void Journal::RequestSync()
 void Journal::Tick()
 {
     WriteBlock();
-    if (unsynced_ && clock_.MonotonicMs() - lastSyncMs_ >= kSyncMs)
+    // Sync writes the readouts first, so it also runs when only they changed;
+    // it makes nothing durable when nothing was written.
+    if (clock_.MonotonicMs() - lastSyncMs_ >= kSyncMs)
         Sync();
 }
 

@@ -47,8 +47,10 @@ public:
     void Recording(bool on);
     void AutoSave(const QString& graphFileName, const QString& autoSaveText);
 
-    // The panel whose marks, number labels and readouts are written with each
-    // block when they have changed.
+    // The panel whose marks and number labels are written with each block, and
+    // readouts with each sync, when they have changed. Readouts change with
+    // every measurement: once a second keeps them to about 110 bytes a second
+    // for eight channels.
     void WatchPanel(const channels::ChannelPanel* panel) { watched_ = panel; }
 
     // Writes what waits as one block.
@@ -59,7 +61,7 @@ public:
     // (several channels cleared or smoothed in one command give one sync).
     void RequestSync();
     // The write timer: WriteBlock, and Sync when kSyncMs have passed since the
-    // last one and something was written since.
+    // last one (a sync with nothing written makes nothing durable).
     void Tick();
 
     // The end of a normal run: the file and its lock are removed.
@@ -73,7 +75,7 @@ public:
 
 private:
     Journal(const Clock& clock, std::unique_ptr<QLockFile> lock);
-    void WatchedTexts();
+    void WatchedTexts(bool withReadouts);
     void Fail(const QString& text);
 
     const Clock& clock_;

@@ -43,10 +43,10 @@ struct Program {
         MainWindowServices services{prompts, clock, port, ports, table, store, startDir, false, journal.get()};
         window = std::make_unique<MainWindow>(services);
     }
-    // Killed: the last timer tick's block is on disk, nothing after it.
+    // Killed after the last sync: nothing after it.
     void Crash()
     {
-        journal->WriteBlock();
+        journal->Sync();
         window.reset();
         journal.reset();
     }

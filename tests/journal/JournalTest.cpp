@@ -53,11 +53,11 @@ protected:
         ASSERT_TRUE(journal_) << error.toStdString();
         journaled_ = std::make_unique<JournaledChannelPanel>(panel_, *journal_);
     }
-    // A crash: what was written stays, nothing more is written, the lock goes
-    // as the system drops it for a dead process.
+    // A crash after a sync: what was written stays, nothing more is written,
+    // the lock goes as the system drops it for a dead process.
     QString Crash()
     {
-        journal_->WriteBlock();
+        journal_->Sync();
         const QString path = journal_->Path();
         journaled_.reset();
         journal_.reset();
@@ -151,6 +151,30 @@ TEST_F(JournalFixture, LineRateMeasurementTakesSixBytes)
     journal_->WriteBlock();
     const double perPoint = static_cast<double>(journal_->BytesWritten() - before) / points;
     EXPECT_LE(perPoint, 6.01);
+}
+
+// A minute at line rate as the program runs it: readouts change with every
+// measurement, the write timer ticks every 200 ms. A full 1,000,000 s run then
+// takes about half a gigabyte.
+TEST_F(JournalFixture, LineRateRunTakesAboutHalfAKilobyteASecond)
+{
+    Open();
+    journal_->Sync();
+    const qint64 before = journal_->BytesWritten();
+    int frame = 0;
+    for (qint64 ms = 0; ms < 60'000; ms += Journal::kWriteMs) {
+        for (; frame * 1000 / 62 < ms + Journal::kWriteMs; ++frame) {
+            const int k = 1 + frame % 8;
+            const float value = static_cast<float>(7.0 + std::sin(frame * 0.01));
+            journaled_->SeriesOf(k).Append(static_cast<double>(frame * 1000 / 62) / 1000.0, value);
+            journaled_->SetReadout(k, QStringLiteral(" %1 pH").arg(value, 0, 'f', 3));
+        }
+        clock_.AdvanceMs(Journal::kWriteMs);
+        journal_->Tick();
+    }
+    const double perSecond = static_cast<double>(journal_->BytesWritten() - before) / 60.0;
+    EXPECT_LT(perSecond, 550.0);
+    EXPECT_GT(perSecond, 62 * 6.0);
 }
 
 // A power cut mid-write leaves the last block cut short or with bytes that
