@@ -32,6 +32,15 @@ void PutLe(std::vector<unsigned char>& out, T value)
     out.insert(out.end(), b, b + sizeof(T));
 }
 
+template <typename T>
+unsigned char* PutLeAt(unsigned char* at, T value)
+{
+    std::memcpy(at, &value, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big)
+        std::reverse(at, at + sizeof(T));
+    return at + sizeof(T);
+}
+
 void PutVarint(std::vector<unsigned char>& out, quint64 v)
 {
     while (v >= 0x80) {
@@ -162,25 +171,35 @@ QByteArray HeaderBytes(qint64 createdWallMs)
 
 void RecordEncoder::Point(int channel, double x, double y)
 {
-    const size_t tagAt = bytes_.size();
+    // Written through a pointer into room for the longest form (tag, a
+    // ten-byte varint or float64, float64): this runs for every measurement.
+    const size_t at = bytes_.size();
+    bytes_.resize(at + 19);
+    unsigned char* const start = bytes_.data() + at;
+    unsigned char* p = start + 1;
     unsigned char tag = kPointTag | static_cast<unsigned char>(channel - 1);
-    bytes_.push_back(0);
     qint64 ms;
     if (WholeMs(x, ms)) {
-        PutVarint(bytes_, ZigZag(ms - lastMs_));
+        quint64 v = ZigZag(ms - lastMs_);
         lastMs_ = ms;
+        while (v >= 0x80) {
+            *p++ = static_cast<unsigned char>(v | 0x80);
+            v >>= 7;
+        }
+        *p++ = static_cast<unsigned char>(v);
     } else {
         tag |= kRawX;
-        PutLe<double>(bytes_, x);
+        p = PutLeAt(p, x);
     }
     float f;
     if (ExactFloat(y, f)) {
-        PutLe<float>(bytes_, f);
+        p = PutLeAt(p, f);
     } else {
         tag |= kDoubleY;
-        PutLe<double>(bytes_, y);
+        p = PutLeAt(p, y);
     }
-    bytes_[tagAt] = tag;
+    *start = tag;
+    bytes_.resize(static_cast<size_t>(p - bytes_.data()));
 }
 
 void RecordEncoder::Cleared(int channel, qint64 wallMs)
