@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -106,10 +107,18 @@ void BM_RecoverEightMillionPoints(benchmark::State& state)
         auto window = std::make_unique<rm9::app::MainWindow>(
             rm9::app::MainWindowServices{prompts, clock, port, ports, table, store, dir.path(), false, current.get()});
         state.ResumeTiming();
+        QElapsedTimer phase;
+        phase.start();
         rm9::journal::JournalRead read = rm9::journal::ReadJournal(path);
+        const qint64 readMs = phase.restart();
         rm9::app::RestoreRun(*window, std::move(read.run));
+        const qint64 restoreMs = phase.restart();
         current->Sync();
+        const qint64 syncMs = phase.elapsed();
         state.PauseTiming();
+        state.counters["read ms"] = static_cast<double>(readMs);
+        state.counters["restore ms"] = static_cast<double>(restoreMs);
+        state.counters["sync ms"] = static_cast<double>(syncMs);
         state.counters["points"] = static_cast<double>(window->Channels().SeriesOf(1).Count()) * 8;
         window.reset();
         current->CloseAndRemove();
