@@ -12,6 +12,8 @@
 #include "common/LocaleText.h"
 #include "common/OuterSizeKeeper.h"
 #include "files/GraphFiles.h"
+#include "journal/Journal.h"
+#include "journal/JournaledChannelPanel.h"
 #include "link/ComPorts.h"
 #include "link/FrameDecoder.h"
 #include "link/SerialLink.h"
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -216,17 +219,23 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
         controlsRight = std::max(controlsRight, control->geometry().right() + 1);
     controlPanel->setMinimumWidth(controlsRight + controlPanel->frameWidth());
 
+    commandChannels_ = channels_.get();
+    if (services_.journal) {
+        journaledChannels_ = std::make_unique<journal::JournaledChannelPanel>(*channels_, *services_.journal);
+        commandChannels_ = journaledChannels_.get();
+        services_.journal->SetErrorHandler([this](const QString& text) { services_.prompts.Error(text); });
+    }
     intervalTimer_ = std::make_unique<acquisition::QtIntervalTimer>([this] { OnIntervalTimeout(); });
-    graphFiles_ = std::make_unique<files::GraphFiles>(*channels_, services_.prompts, separator_);
+    graphFiles_ = std::make_unique<files::GraphFiles>(*commandChannels_, services_.prompts, separator_);
     // The window is its own status bar, reading display and run view.
     StatusPanels& status = *this;
     acquisition::ReadingDisplay& display = *this;
     acquisition::RunView& runView = *this;
     run_ = std::make_unique<acquisition::RecordingRun>(
-        state_, *channels_, services_.table, runView, services_.clock,
+        state_, *commandChannels_, services_.table, runView, services_.clock,
         [this](int k) { graphFiles_->WriteChannel(k); }, separator_);
     dispatcher_ = std::make_unique<acquisition::Dispatcher>(
-        state_, display, *channels_, services_.table, *intervalTimer_, services_.clock,
+        state_, display, *commandChannels_, services_.table, *intervalTimer_, services_.clock,
         acquisition::Dispatcher::Hooks{
             [this](quint8 c, double v) { services_.ionStore.StoreMeasurement(c, v); },
             [this](double e) { run_->CountdownStep(e); }},
@@ -240,7 +249,11 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     RunStartUpSteps();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    if (services_.journal)
+        services_.journal->SetErrorHandler({});
+}
 
 void MainWindow::BuildControlPanel(QWidget* p)
 {
@@ -446,7 +459,7 @@ void MainWindow::SetWindows(about::AboutBox* aboutBox, table::TableWindow* table
 
 channels::ChannelPanel& MainWindow::Channels()
 {
-    return *channels_;
+    return *commandChannels_;
 }
 
 QString MainWindow::StatusPanelText(int panel) const
@@ -519,6 +532,9 @@ void MainWindow::LoadGraphFile()
 
 void MainWindow::SaveGraphFiles()
 {
+    // The name chosen here is also the automatic save's, even when a file
+    // then fails.
+    const auto noteName = qScopeGuard([this] { NoteAutoSave(); });
     graphFiles_->SaveCommand();
 }
 
@@ -535,7 +551,7 @@ void MainWindow::ExportChart()
 
 void MainWindow::SmoothMarkedChannels()
 {
-    channels::FilterMarkedChannels(*channels_, SpinValue(*filterSpin_));
+    channels::FilterMarkedChannels(*commandChannels_, SpinValue(*filterSpin_));
 }
 
 void MainWindow::ShowAboutBox()
@@ -632,6 +648,8 @@ void MainWindow::ShowReading(const QString& readingText)
 void MainWindow::SetStartStopCaption(const QString& text)
 {
     startStopButton_->setText(text);
+    if (services_.journal)
+        services_.journal->Recording(state_.Recording);
 }
 
 void MainWindow::SetWindowCaption(const QString& text)
@@ -647,6 +665,13 @@ void MainWindow::SetApplicationTitle(const QString& text)
 void MainWindow::SetAutoSaveText(const QString& text)
 {
     autoSaveLabel_->setText(text);
+    NoteAutoSave();
+}
+
+void MainWindow::NoteAutoSave()
+{
+    if (services_.journal)
+        services_.journal->AutoSave(graphFiles_->GraphFileName(), autoSaveLabel_->text());
 }
 
 }  // namespace rm9::app

@@ -29,6 +29,10 @@ class ChartView;
 namespace rm9::files {
 class GraphFiles;
 }
+namespace rm9::journal {
+class Journal;
+class JournaledChannelPanel;
+}
 namespace rm9::link {
 class ComPortMap;
 class FrameDecoder;
@@ -64,6 +68,9 @@ struct MainWindowServices {
     QString startDirectory;
     // The hidden "Гексатон" button is shown only when asked for.
     bool showSensorArrayButton = false;
+    // The crash journal, when the program keeps one: every change of the
+    // channels' points is written to it.
+    journal::Journal* journal = nullptr;
 };
 
 // The main window: control panel, channel panel, chart and status bar.
@@ -79,6 +86,7 @@ public:
                     sensorarray::SensorArrayWindow* sensorArrayWindow);
 
     QString WorkDir() const { return workDir_; }
+    // The channels as the commands see them (through the journal, if any).
     channels::ChannelPanel& Channels();
     channels::ChartView& Chart() { return *chart_; }
     acquisition::AcquisitionState& State() { return state_; }
@@ -127,6 +135,8 @@ private:
     QWidget* BuildChannelPanel();
     QWidget* BuildStatusBar();
     void OnChannelBoxToggled(int channel);
+    // The graph file name and the automatic-save field, to the journal.
+    void NoteAutoSave();
     QPoint BesideTopLeft() const;
 
     // StatusPanels, ReadingDisplay, RunView
@@ -144,6 +154,8 @@ private:
     acquisition::AcquisitionState state_;
     std::unique_ptr<acquisition::QtIntervalTimer> intervalTimer_;
     std::unique_ptr<ChannelWidgets> channels_;
+    std::unique_ptr<journal::JournaledChannelPanel> journaledChannels_;
+    channels::ChannelPanel* commandChannels_ = nullptr;  // journaled when there is a journal
     std::unique_ptr<files::GraphFiles> graphFiles_;
     std::unique_ptr<acquisition::RecordingRun> run_;
     std::unique_ptr<acquisition::Dispatcher> dispatcher_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace rm9::app {
 namespace {
@@ -71,6 +72,19 @@ QString QtPrompts::SaveFileName(const FileDialogRequest& request)
 QString QtPrompts::OpenFileName(const FileDialogRequest& request)
 {
     return FileDialog(request, QFileDialog::AcceptOpen);
+}
+
+bool QtPrompts::Question(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(), text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    // Named here: Qt's own button texts are English without its translations.
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 }  // namespace rm9::app

@@ -14,6 +14,7 @@ public:
     void ApplicationError(const QString& text) override;
     QString SaveFileName(const FileDialogRequest& request) override;
     QString OpenFileName(const FileDialogRequest& request) override;
+    bool Question(const QString& text) override;
 };
 
 // The application title: "RM-9", or the remaining time while a run counts

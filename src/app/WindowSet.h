@@ -23,6 +23,9 @@ namespace rm9::sensorarray {
 class IonStore;
 class SensorArrayWindow;
 }
+namespace rm9::journal {
+class Journal;
+}
 namespace rm9::about {
 class AboutBox;
 class AffiliateBox;
@@ -41,6 +44,7 @@ public:
     struct Options {
         QString startDirectory;
         bool showSensorArrayButton = false;
+        journal::Journal* journal = nullptr;
     };
     WindowSet(Prompts& prompts, const Clock& clock, link::Port& port, const link::ComPortMap& ports,
               Options options);

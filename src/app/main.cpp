@@ -1,6 +1,7 @@
 // The program: creates the seven windows in their order and runs the event loop.
 
 #include "about/ProgramIcon.h"
+#include "app/JournalRecovery.h"
 #include "app/QtPrompts.h"
 #include "app/QtTranslations.h"
 #include "app/Rm9Application.h"
@@ -8,6 +9,8 @@
 #include "app/MainWindow.h"
 #include "common/Clock.h"
 #include "common/Version.h"
+#include "journal/Journal.h"
+#include "journal/JournalFolder.h"
 #include "link/ComPorts.h"
 #include "link/QtSerialPortAdapter.h"
 
@@ -106,12 +109,25 @@ int main(int argc, char** argv)
     application.SetPrompts(&prompts);
     SystemClock clock;
     link::QtSerialPortAdapter port;
+    // This program's crash journal, locked for as long as it runs; it outlives
+    // the windows that write to it.
+    const QString journalFolder = journal::DefaultJournalFolder();
+    QString journalError;
+    std::unique_ptr<journal::Journal> recordingJournal = journal::Journal::Create(journalFolder, clock, &journalError);
     app::WindowSet windows(prompts, clock, port, ports,
                            {QDir::currentPath(),
                             parser.isSet(sensorArrayOption)
-                                || settings.value(QStringLiteral("ui/showSensorArrayButton"), false).toBool()});
+                                || settings.value(QStringLiteral("ui/showSensorArrayButton"), false).toBool(),
+                            recordingJournal.get()});
     windows.MainWindow().show();
+    if (!recordingJournal)
+        prompts.Error(QStringLiteral("Журнал записи не создан (%1): данные записи не защищены от сбоя.").arg(journalError));
+    app::OfferLeftoverJournals(journalFolder, windows.MainWindow(), prompts, recordingJournal != nullptr,
+                               &windows.MainWindow());
     const int result = QApplication::exec();
+    // A normal end: the user had the chance to save.
+    if (recordingJournal)
+        recordingJournal->CloseAndRemove();
     application.SetPrompts(nullptr);
     return result;
 }

@@ -27,6 +27,13 @@ public:
     virtual void ApplicationError(const QString& text) = 0;
     virtual QString SaveFileName(const FileDialogRequest& request) = 0;
     virtual QString OpenFileName(const FileDialogRequest& request) = 0;
+    // Modal question box with the buttons "Да" and "Нет"; true for "Да".
+    // Answers "Нет" where no one can be asked.
+    virtual bool Question(const QString& text)
+    {
+        Q_UNUSED(text);
+        return false;
+    }
 };
 
 }  // namespace rm9

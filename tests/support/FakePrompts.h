@@ -19,9 +19,21 @@ public:
     void ApplicationError(const QString& text) override { Record(QStringLiteral("RM-9: ") + text); }
     QString SaveFileName(const FileDialogRequest& request) override { return Answer(request); }
     QString OpenFileName(const FileDialogRequest& request) override { return Answer(request); }
+    // Recorded as "Question: text"; answered from `questionAnswers`, "Нет"
+    // when the script has run out.
+    bool Question(const QString& text) override
+    {
+        Record(QStringLiteral("Question: ") + text);
+        if (questionAnswers.empty())
+            return false;
+        const bool answer = questionAnswers.front();
+        questionAnswers.pop_front();
+        return answer;
+    }
 
-    QStringList boxes;                       // "Error: text", "Information: text", "RM-9: text"
+    QStringList boxes;                       // "Error: text", "Information: text", "RM-9: text", "Question: text"
     std::deque<QString> fileAnswers;         // next answers of file dialogs
+    std::deque<bool> questionAnswers;        // next answers of question boxes (true: "Да")
     std::vector<FileDialogRequest> requests; // what the dialogs were asked to show
     std::function<void()> onBox;
 

@@ -13,6 +13,7 @@ public:
     void ApplicationError(const QString&) override {}
     QString SaveFileName(const FileDialogRequest&) override { return QString(); }
     QString OpenFileName(const FileDialogRequest&) override { return QString(); }
+    bool Question(const QString&) override { return false; }
 };
 
 }  // namespace rm9::testing_support

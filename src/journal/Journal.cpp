@@ -1,0 +1,266 @@
+#include "journal/Journal.h"
+
+#include "journal/JournalFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace rm9::journal {
+namespace {
+
+bool SyncHandle(int fd)
+{
+#ifdef Q_OS_WIN
+    return _commit(fd) == 0;
+#elif defined(Q_OS_LINUX)
+    return ::fdatasync(fd) == 0;
+#else
+    return ::fsync(fd) == 0;
+#endif
+}
+
+// A new file's name is durable only once its folder is.
+void SyncFolder(const QString& folder)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+// Y values go in records of at most this many, so no record nears the block limit.
+constexpr qsizetype kYValuesPerRecord = 65536;
+
+}  // namespace
+
+Journal::Journal(const Clock& clock, std::unique_ptr<QLockFile> lock)
+    : clock_(clock), lock_(std::move(lock))
+{
+    writeTimer_.setInterval(kWriteMs);
+    connect(&writeTimer_, &QTimer::timeout, this, &Journal::Tick);
+    syncSoon_.setSingleShot(true);
+    syncSoon_.setInterval(0);
+    connect(&syncSoon_, &QTimer::timeout, this, &Journal::Sync);
+}
+
+std::unique_ptr<Journal> Journal::Create(const QString& folder, const Clock& clock, QString* error)
+{
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("нельзя создать папку %1").arg(QDir::toNativeSeparators(folder));
+        return nullptr;
+    }
+    // Time and process id make the name; a leftover of the same name (a
+    // process id used again within the same millisecond) is never reused.
+    const QString first = NewJournalPath(folder, clock.Now(), QCoreApplication::applicationPid());
+    QString path = first;
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(LockPathOf(path)); ++n)
+        path = first.chopped(int(sizeof kJournalSuffix) - 1) + QStringLiteral("-%1").arg(n) + QLatin1String(kJournalSuffix);
+    auto lock = std::make_unique<QLockFile>(LockPathOf(path));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        *error = QStringLiteral("нельзя заблокировать %1").arg(QDir::toNativeSeparators(LockPathOf(path)));
+        return nullptr;
+    }
+    std::unique_ptr<Journal> journal(new Journal(clock, std::move(lock)));
+    QFile& file = journal->file_;
+    file.setFileName(path);
+    const QByteArray header = HeaderBytes(clock.Now().toMSecsSinceEpoch());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)
+        || file.write(header) != header.size() || !SyncHandle(file.handle())) {
+        *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString();
+        file.remove();
+        return nullptr;
+    }
+    SyncFolder(folder);
+    journal->bytesWritten_ = header.size();
+    journal->lastSyncMs_ = clock.MonotonicMs();
+    journal->writeTimer_.start();
+    return journal;
+}
+
+Journal::~Journal()
+{
+    if (file_.isOpen()) {
+        // Not a normal end (CloseAndRemove was not called): keep what is known.
+        WriteBlock();
+        file_.close();
+    }
+}
+
+void Journal::Point(int channel, double x, double y)
+{
+    if (failed_)
+        return;
+    encoder_.Point(channel, x, y);
+    if (encoder_.Size() >= kBlockTarget)
+        WriteBlock();
+}
+
+void Journal::Cleared(int channel)
+{
+    if (failed_)
+        return;
+    encoder_.Cleared(channel, clock_.Now().toMSecsSinceEpoch());
+    RequestSync();
+}
+
+void Journal::Replaced(int channel, const std::vector<channels::Point>& points)
+{
+    if (failed_)
+        return;
+    encoder_.Cleared(channel, clock_.Now().toMSecsSinceEpoch());
+    for (const channels::Point& p : points)
+        Point(channel, p.x, p.y);
+    RequestSync();
+}
+
+void Journal::YValues(int channel, qsizetype first, const std::vector<double>& ys)
+{
+    if (failed_)
+        return;
+    const auto n = static_cast<qsizetype>(ys.size());
+    for (qsizetype at = 0; at < n; at += kYValuesPerRecord) {
+        encoder_.YValues(channel, first + at, ys.data() + at, std::min(kYValuesPerRecord, n - at));
+        if (encoder_.Size() >= kBlockTarget)
+            WriteBlock();
+    }
+    RequestSync();
+}
+
+void Journal::Marked(int channel, bool marked)
+{
+    if (failed_)
+        return;
+    Shown& s = shown_[static_cast<size_t>(channel - 1)];
+    if (s.known && s.marked == marked)
+        return;
+    s.known = true;
+    s.marked = marked;
+    encoder_.Marked(channel, marked);
+}
+
+void Journal::Recording(bool on)
+{
+    if (failed_)
+        return;
+    encoder_.Recording(on);
+    if (!on)
+        RequestSync();  // the end of a run
+}
+
+void Journal::AutoSave(const QString& graphFileName, const QString& autoSaveText)
+{
+    if (failed_)
+        return;
+    encoder_.AutoSave(graphFileName, autoSaveText);
+}
+
+void Journal::WatchedTexts(bool withReadouts)
+{
+    if (!watched_)
+        return;
+    for (int k = 1; k <= channels::kChannelCount; ++k) {
+        Marked(k, watched_->IsMarked(k));
+        Shown& s = shown_[static_cast<size_t>(k - 1)];
+        const QString label = watched_->NumberLabel(k);
+        if (label != s.label) {
+            s.label = label;
+            encoder_.NumberLabel(k, label);
+        }
+        if (!withReadouts)
+            continue;
+        const QString readout = watched_->Readout(k);
+        if (readout != s.readout) {
+            s.readout = readout;
+            encoder_.Readout(k, readout);
+        }
+    }
+}
+
+void Journal::WriteBlock()
+{
+    if (failed_ || !file_.isOpen())
+        return;
+    WatchedTexts(false);
+    if (encoder_.IsEmpty())
+        return;
+    const QByteArray block = encoder_.TakeBlock();
+    if (file_.write(block) != block.size()) {
+        Fail(file_.errorString());
+        return;
+    }
+    bytesWritten_ += block.size();
+    unsynced_ = true;
+}
+
+void Journal::Sync()
+{
+    syncSoon_.stop();
+    if (failed_ || !file_.isOpen())
+        return;
+    WatchedTexts(true);
+    WriteBlock();
+    if (failed_ || !unsynced_)
+        return;
+    if (!SyncHandle(file_.handle())) {
+        Fail(QString::fromLocal8Bit(strerror(errno)));
+        return;
+    }
+    unsynced_ = false;
+    ++syncCount_;
+    lastSyncMs_ = clock_.MonotonicMs();
+}
+
+void Journal::RequestSync()
+{
+    if (!syncSoon_.isActive())
+        syncSoon_.start();
+}
+
+void Journal::Tick()
+{
+    WriteBlock();
+    // Sync writes the readouts first, so it also runs when only they changed;
+    // it makes nothing durable when nothing was written.
+    if (clock_.MonotonicMs() - lastSyncMs_ >= kSyncMs)
+        Sync();
+}
+
+void Journal::CloseAndRemove()
+{
+    writeTimer_.stop();
+    syncSoon_.stop();
+    if (file_.isOpen())
+        file_.close();
+    file_.remove();
+    lock_->unlock();
+}
+
+void Journal::Fail(const QString& text)
+{
+    failed_ = true;
+    writeTimer_.stop();
+    syncSoon_.stop();
+    if (onError_)
+        onError_(QStringLiteral("Журнал записи %1 не пишется (%2); данные записи не защищены от сбоя.")
+                     .arg(QDir::toNativeSeparators(file_.fileName()), text));
+}
+
+}  // namespace rm9::journal

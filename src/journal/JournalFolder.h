@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLockFile>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace rm9::journal {
+
+// The folder of the journals: QStandardPaths::AppDataLocation + "/journal".
+QString DefaultJournalFolder();
+
+// "<folder>/journal-<time>-<pid>.rm9j" for a new journal; its lock is the
+// same name + ".lock".
+inline constexpr char kJournalSuffix[] = ".rm9j";
+QString NewJournalPath(const QString& folder, const QDateTime& now, qint64 pid);
+QString LockPathOf(const QString& journalPath);
+
+// A journal left by a program that did not end normally, with its lock, now
+// held by this program until the object goes.
+struct LeftoverJournal {
+    QString path;
+    std::unique_ptr<QLockFile> lock;
+};
+
+// Every journal in `folder` whose lock is free (its program ended without
+// removing it, or was killed), oldest first. Journals of running programs are
+// left alone.
+std::vector<LeftoverJournal> TakeLeftoverJournals(const QString& folder);
+
+// Moves a journal out of the way under a dated name that no program takes for
+// a leftover ("<prefix>-<yyyy-MM-dd_HH-mm-ss>.rm9j-aside", a number added when
+// taken) and drops its lock. Returns the new path, empty on failure.
+QString SetAside(LeftoverJournal& journal, const QString& prefix, const QDateTime& when);
+
+// Removes a leftover journal and its lock.
+bool Remove(LeftoverJournal& journal);
+
+}  // namespace rm9::journal

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "channels/ChannelPanel.h"
+#include "channels/Series.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace rm9::journal {
+
+// The crash journal: an append-only file from which the channels are put back
+// as they were after a crash or a power cut.
+//
+// File header, 28 bytes, little-endian:
+//   0   8  magic "RM9-JRNL"
+//   8   4  format version (1)
+//   12  4  zero
+//   16  8  wall-clock time the journal was created, ms since 1970 UTC
+//   24  4  CRC-32 of bytes 0..23
+// then blocks, each written whole with one write():
+//   0   4  payload length n (at most kMaxBlockPayload)
+//   4   4  CRC-32 of the length bytes and the payload
+//   8   n  records
+// A block whose length or checksum does not hold is a torn tail (the write
+// was cut short): it and everything after it are ignored.
+//
+// Records (channel c = k - 1 in the low three bits of the tag):
+//   1xyz0ccc  point: X then Y. x = 0: X = ms / 1000 with ms carried as a
+//             zigzag varint difference from the block's previous point (0 at
+//             block start); x = 1: X as a float64. y = 0: Y as a float32 that
+//             widens to it exactly; y = 1: Y as a float64. z is zero.
+//             A measurement at line rate takes 6 bytes: tag, one varint byte,
+//             float32.
+//   00001ccc  channel cleared: wall-clock ms (int64)
+//   00010ccc  Y values set: varint first index, varint count, count float64
+//   00011ccc  marked: one byte 0/1
+//   00100ccc  number label: varint length, UTF-8
+//   00101ccc  readout: varint length, UTF-8
+//   01000000  recording: one byte 0/1
+//   01000001  graph file name and automatic-save text: two (varint length, UTF-8)
+// X and Y come back bit for bit: the writer takes the short forms only when
+// they give back the very same bits.
+inline constexpr char kMagic[8] = {'R', 'M', '9', '-', 'J', 'R', 'N', 'L'};
+inline constexpr quint32 kVersion = 1;
+inline constexpr int kHeaderSize = 28;
+inline constexpr int kBlockHeaderSize = 8;
+inline constexpr quint32 kMaxBlockPayload = 16u << 20;
+
+QByteArray HeaderBytes(qint64 createdWallMs);
+
+// Collects records for the next block.
+class RecordEncoder {
+public:
+    void Point(int channel, double x, double y);
+    void Cleared(int channel, qint64 wallMs);
+    void YValues(int channel, qsizetype first, const double* ys, qsizetype count);
+    void Marked(int channel, bool marked);
+    void NumberLabel(int channel, const QString& text);
+    void Readout(int channel, const QString& text);
+    void Recording(bool on);
+    void AutoSave(const QString& graphFileName, const QString& autoSaveText);
+
+    qsizetype Size() const { return static_cast<qsizetype>(bytes_.size()); }
+    bool IsEmpty() const { return bytes_.empty(); }
+    // The pending records framed as one block; the encoder starts a new block.
+    QByteArray TakeBlock();
+
+private:
+    void Text(unsigned char tag, const QString& text);
+    std::vector<unsigned char> bytes_;
+    qint64 lastMs_ = 0;
+};
+
+// One channel as the journal puts it back.
+struct RecoveredChannel {
+    std::vector<channels::Point> points;  // in series order
+    bool marked = false;
+    QString numberLabel;  // empty: never written
+    QString readout;
+};
+
+// Everything a journal holds at its last whole block.
+struct RecoveredRun {
+    std::array<RecoveredChannel, channels::kChannelCount> channels;
+    qint64 createdWallMs = 0;
+    qint64 lastClearingWallMs = 0;  // 0: never cleared
+    bool recording = false;
+    QString graphFileName;
+    QString autoSaveText;  // not empty: the automatic save was armed
+    qint64 PointCount() const;
+};
+
+// Applies the records of one block's payload to `run`. False when a record is
+// malformed (the rest of the payload is then not applied).
+bool ReplayBlock(const char* payload, qsizetype size, RecoveredRun& run);
+
+}  // namespace rm9::journal

@@ -1,0 +1,291 @@
+#include "app/JournalRecovery.h"
+#include "app/MainWindow.h"
+#include "app/QtPrompts.h"
+#include "common/LocaleText.h"
+#include "files/GraphFileFormat.h"
+#include "files/GraphFiles.h"
+#include "journal/Journal.h"
+#include "link/ComPorts.h"
+#include "link/FrameEncoder.h"
+#include "sensorarray/IonStore.h"
+#include "support/FakePrompts.h"
+#include "support/FileBytes.h"
+#include "support/NullPort.h"
+#include "table/MeasurementTable.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <map>
+
+namespace rm9::app {
+namespace {
+
+using testing_support::FakePrompts;
+
+// One run of the program: its window with its own journal in the shared folder.
+struct Program {
+    Program(const QString& journalFolder, const QString& startDir)
+    {
+        QString error;
+        journal = journal::Journal::Create(journalFolder, clock, &error);
+        EXPECT_TRUE(journal) << error.toStdString();
+        MainWindowServices services{prompts, clock, port, ports, table, store, startDir, false, journal.get()};
+        window = std::make_unique<MainWindow>(services);
+    }
+    // Killed after the last sync: nothing after it.
+    void Crash()
+    {
+        journal->Sync();
+        window.reset();
+        journal.reset();
+    }
+    void Mark(int k) { Box(k)->setChecked(true); }
+    QCheckBox* Box(int k) { return window->findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(k)); }
+    QString Text(const char* name)
+    {
+        window->FlushDisplay();
+        return window->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+    // Frames of the given wire channels, 16 ms apart.
+    void Receive(std::initializer_list<int> wireChannels, int rounds)
+    {
+        for (int r = 0; r < rounds; ++r) {
+            for (int c : wireChannels) {
+                clock.AdvanceMs(16);
+                window->ReceiveBytes(link::EncodeMeasurementFrame(static_cast<quint8>(c), 7.0f + 0.37f * r + c, 3,
+                                                                  c == 2 ? "Na  " : "pH  "));
+            }
+        }
+    }
+    std::vector<std::pair<quint64, quint64>> Bits(int k)
+    {
+        std::vector<std::pair<quint64, quint64>> out;
+        for (const channels::Point& p : window->Channels().SeriesOf(k).Points())
+            out.emplace_back(std::bit_cast<quint64>(p.x), std::bit_cast<quint64>(p.y));
+        return out;
+    }
+
+    FakePrompts prompts;
+    ManualClock clock;
+    testing_support::NullPort port;
+    link::ComPortMap ports;
+    table::MeasurementTable table{prompts};
+    sensorarray::IonStore store;
+    std::unique_ptr<journal::Journal> journal;
+    std::unique_ptr<MainWindow> window;
+};
+
+class JournalRecoveryTest : public testing::Test {
+protected:
+    QString Folder() const { return folder_.path(); }
+    QStringList Files(const QString& pattern) const { return QDir(Folder()).entryList({pattern}, QDir::Files); }
+
+    // A program that records channels 1 and 3 (2 unmarked) with the
+    // automatic save armed on data/run1.g01, and is killed during the run.
+    void CrashedRun(Program& a)
+    {
+        a.Mark(1);
+        a.Mark(3);
+        a.prompts.fileAnswers.push_back(data_.filePath(QStringLiteral("run1.g01")));
+        a.window->ChooseAutoSaveFile();
+        a.window->StartStopRun();
+        a.Receive({0, 1, 2}, 40);
+        for (int k : {1, 2, 3})
+            expected_[k] = a.Bits(k);
+        label3_ = a.Text("StaticText8");
+        readout1_ = a.Text("StaticText2");
+        a.Crash();
+    }
+
+    QTemporaryDir folder_;
+    QTemporaryDir start_;
+    QTemporaryDir data_;
+    std::map<int, std::vector<std::pair<quint64, quint64>>> expected_;
+    QString label3_;
+    QString readout1_;
+};
+
+TEST_F(JournalRecoveryTest, YesPutsTheRunBackStoppedAndSavesItBesideTheArmedName)
+{
+    {
+        Program a(Folder(), start_.path());
+        CrashedRun(a);
+    }
+    ASSERT_EQ(expected_[1].size(), 40u);
+    ASSERT_TRUE(expected_[2].empty());
+    const QDateTime interrupted = QFileInfo(Folder() + QLatin1Char('/') + Files(QStringLiteral("*.rm9j")).value(0)).lastModified();
+
+    Program b(Folder(), start_.path());
+    b.prompts.questionAnswers.push_back(true);
+    OfferLeftoverJournals(Folder(), *b.window, b.prompts, true);
+
+    ASSERT_EQ(b.prompts.boxes.size(), 2) << b.prompts.boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(b.prompts.boxes[0], QStringLiteral("Question: Восстановить данные записи, прерванной %1 %2? (80 точек)")
+                                      .arg(ShortDateText(interrupted.date()), LongTimeText(interrupted.time())));
+    const QString g1 = data_.filePath(QStringLiteral("run1_восст.g01"));
+    const QString g3 = data_.filePath(QStringLiteral("run1_восст.g03"));
+    const QStringList written{g1, data_.filePath(QStringLiteral("run1_восст.c01")), g3,
+                              data_.filePath(QStringLiteral("run1_восст.c03"))};
+    EXPECT_EQ(b.prompts.boxes[1], QStringLiteral("Information: Данные записи восстановлены; графики записаны в файлы:\n")
+                                      + written.join(QLatin1Char('\n')));
+    for (int k : {1, 2, 3})
+        EXPECT_EQ(b.Bits(k), expected_[k]) << "channel " << k;
+    EXPECT_TRUE(b.Box(1)->isChecked());
+    EXPECT_FALSE(b.Box(2)->isChecked());
+    EXPECT_TRUE(b.Box(3)->isChecked());
+    EXPECT_EQ(b.Text("StaticText8"), label3_);
+    EXPECT_NE(label3_, QStringLiteral("3"));
+    EXPECT_EQ(b.Text("StaticText2"), readout1_);
+    EXPECT_EQ(b.Text("StaticText6"), QStringLiteral("run1.g01"));
+    EXPECT_EQ(b.window->GraphFiles().GraphFileName(), data_.filePath(QStringLiteral("run1.g01")));
+    EXPECT_FALSE(b.window->State().Recording);
+    EXPECT_EQ(b.window->findChild<QPushButton*>(QStringLiteral("Button8"))->text(), QStringLiteral("Старт"));
+    // The same bytes the automatic save writes; the armed name itself untouched.
+    EXPECT_EQ(testing_support::ReadAll(g1), files::BinaryGraphBytes(b.window->Channels().SeriesOf(1)));
+    EXPECT_EQ(testing_support::ReadAll(g3), files::BinaryGraphBytes(b.window->Channels().SeriesOf(3)));
+    EXPECT_FALSE(QFile::exists(data_.filePath(QStringLiteral("run1.g01"))));
+    // The old journal is gone: what it held is in this program's journal now.
+    EXPECT_EQ(Files(QStringLiteral("*.rm9j")), QStringList{QFileInfo(b.journal->Path()).fileName()});
+
+    // This program is killed too: the recovered run comes back once more.
+    b.Crash();
+    Program c(Folder(), start_.path());
+    c.prompts.questionAnswers.push_back(true);
+    OfferLeftoverJournals(Folder(), *c.window, c.prompts, true);
+    ASSERT_FALSE(c.prompts.boxes.isEmpty());
+    EXPECT_TRUE(c.prompts.boxes[0].endsWith(QStringLiteral("(80 точек)")));
+    for (int k : {1, 2, 3})
+        EXPECT_EQ(c.Bits(k), expected_[k]) << "channel " << k;
+}
+
+TEST_F(JournalRecoveryTest, NoKeepsTheJournalAsideAndStartsClean)
+{
+    {
+        Program a(Folder(), start_.path());
+        CrashedRun(a);
+    }
+    Program b(Folder(), start_.path());
+    b.prompts.questionAnswers.push_back(false);
+    OfferLeftoverJournals(Folder(), *b.window, b.prompts, true);
+
+    const QStringList aside = Files(QStringLiteral("interrupted-*.rm9j-aside"));
+    ASSERT_EQ(aside.size(), 1);
+    ASSERT_EQ(b.prompts.boxes.size(), 2);
+    EXPECT_TRUE(b.prompts.boxes[0].startsWith(QStringLiteral("Question: ")));
+    EXPECT_EQ(b.prompts.boxes[1], QStringLiteral("Information: Данные прерванной записи сохранены в файле %1.")
+                                      .arg(QDir::toNativeSeparators(Folder() + QLatin1Char('/') + aside[0])));
+    for (int k = 1; k <= 8; ++k) {
+        EXPECT_EQ(b.window->Channels().SeriesOf(k).Count(), 0);
+        EXPECT_FALSE(b.Box(k)->isChecked());
+    }
+    EXPECT_EQ(b.Text("StaticText6"), QString());
+    EXPECT_TRUE(QDir(data_.path()).isEmpty());
+
+    // Offered once only: the next start asks nothing.
+    Program c(Folder(), start_.path());
+    OfferLeftoverJournals(Folder(), *c.window, c.prompts, true);
+    EXPECT_TRUE(c.prompts.boxes.isEmpty());
+}
+
+TEST_F(JournalRecoveryTest, WithoutAnArmedSaveTheUserIsToldToSave)
+{
+    {
+        Program a(Folder(), start_.path());
+        a.Mark(2);
+        a.window->StartStopRun();
+        a.Receive({1}, 5);
+        a.Crash();
+    }
+    Program b(Folder(), start_.path());
+    b.prompts.questionAnswers.push_back(true);
+    OfferLeftoverJournals(Folder(), *b.window, b.prompts, true);
+    ASSERT_EQ(b.prompts.boxes.size(), 2);
+    EXPECT_TRUE(b.prompts.boxes[0].endsWith(QStringLiteral("? (5 точек)")));
+    EXPECT_EQ(b.prompts.boxes[1], QStringLiteral("Information: Данные записи восстановлены. Подключение к прибору "
+                                                 "очищает графики: сохраните их кнопкой \"Запись\"."));
+    EXPECT_EQ(b.window->Channels().SeriesOf(2).Count(), 5);
+    EXPECT_TRUE(QDir(data_.path()).isEmpty());
+}
+
+TEST_F(JournalRecoveryTest, AJournalWithoutPointsIsDroppedSilently)
+{
+    {
+        Program a(Folder(), start_.path());
+        a.Mark(1);
+        a.Crash();
+    }
+    Program b(Folder(), start_.path());
+    OfferLeftoverJournals(Folder(), *b.window, b.prompts, true);
+    EXPECT_TRUE(b.prompts.boxes.isEmpty());
+    EXPECT_EQ(Files(QStringLiteral("*.rm9j")), QStringList{QFileInfo(b.journal->Path()).fileName()});
+    EXPECT_TRUE(Files(QStringLiteral("*aside")).isEmpty());
+}
+
+TEST_F(JournalRecoveryTest, AForeignFileIsSetAsideWithAMessage)
+{
+    const QString foreign = Folder() + QStringLiteral("/notes.rm9j");
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a journal at all\r\n");
+    }
+    Program b(Folder(), start_.path());
+    OfferLeftoverJournals(Folder(), *b.window, b.prompts, true);
+    const QStringList aside = Files(QStringLiteral("damaged-*.rm9j-aside"));
+    ASSERT_EQ(aside.size(), 1);
+    ASSERT_EQ(b.prompts.boxes.size(), 1);
+    EXPECT_EQ(b.prompts.boxes[0],
+              QStringLiteral("Error: Файл %1 в папке журналов не является журналом записи RM-9 или повреждён. "
+                             "Он отложен под именем %2.")
+                  .arg(QDir::toNativeSeparators(foreign),
+                       QDir::toNativeSeparators(Folder() + QLatin1Char('/') + aside[0])));
+    EXPECT_EQ(testing_support::ReadAll(Folder() + QLatin1Char('/') + aside[0]), QByteArray("not a journal at all\r\n"));
+}
+
+TEST(RecoveredGraphFileName, SaysItIsRecoveredBeforeTheExtension)
+{
+    EXPECT_EQ(RecoveredGraphFileName(QStringLiteral("D:\\lab\\run5.g01")), QStringLiteral("D:\\lab\\run5_восст.g01"));
+    EXPECT_EQ(RecoveredGraphFileName(QStringLiteral("/lab.old/run5")), QStringLiteral("/lab.old/run5_восст"));
+}
+
+// The real question box: Russian buttons, "Да" answers true, "Нет" false.
+TEST(QtPromptsQuestion, AsksWithDaAndNet)
+{
+    for (const bool yes : {true, false}) {
+        QStringList seen;
+        QTimer clicker;
+        clicker.setInterval(10);
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen << box->text();
+            for (QAbstractButton* b : box->buttons())
+                seen << b->text();
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == (yes ? QStringLiteral("Да") : QStringLiteral("Нет")))
+                    b->click();
+            }
+        });
+        clicker.start();
+        QtPrompts prompts;
+        EXPECT_EQ(prompts.Question(QStringLiteral("Восстановить?")), yes);
+        ASSERT_GE(seen.size(), 3);
+        EXPECT_EQ(seen[0], QStringLiteral("Восстановить?"));
+        EXPECT_TRUE(seen.contains(QStringLiteral("Да")) && seen.contains(QStringLiteral("Нет")));
+    }
+}
+
+}  // namespace
+}  // namespace rm9::app
