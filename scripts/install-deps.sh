@@ -2,6 +2,8 @@
 # Installs the Debian 12 packages that RM-9 needs, only those that are missing.
 #   install-deps.sh            what the program needs to build and run
 #   install-deps.sh --tests    also what the tests and benchmarks need
+#   install-deps.sh --fuzz     also clang and its libFuzzer runtime (the fuzz targets)
+#   (both options may be given)
 set -euo pipefail
 
 packages=(
@@ -13,9 +15,13 @@ packages=(
   libqcustomplot-dev libqcustomplot2.1-qt6   # the chart
   fonts-liberation2 fonts-dejavu-core        # faces with Cyrillic, metric-compatible with the Windows ones
 )
-if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
-fi
+for option in "$@"; do
+  case "$option" in
+    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "unknown option: $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
