@@ -1,5 +1,7 @@
 #include "channels/ChartView.h"
 
+#include "channels/AxisRange.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -194,26 +196,24 @@ void ChartView::BeforeReplot()
 {
     if (!autoBottom_)
         return;
-    bool found = false;
-    QCPRange range;
+    // The axis ignores a range it cannot draw and would stop following the
+    // data: only finite X count, and the range is made drawable.
+    std::optional<ValueRange> range;
     for (int i = 0; i < graphCount(); ++i) {
         QCPGraph* g = graph(i);
         if (!g->visible())
             continue;
-        bool foundHere = false;
-        const QCPRange r = g->getKeyRange(foundHere);
-        if (!foundHere)
+        const auto data = g->data();
+        const std::optional<ValueRange> r =
+            FiniteKeyRange(data->constBegin(), data->constEnd(), [](const QCPGraphData& p) { return p.key; });
+        if (!r)
             continue;
-        range = found ? QCPRange(std::min(range.lower, r.lower), std::max(range.upper, r.upper)) : r;
-        found = true;
+        range = range ? ValueRange{std::min(range->lower, r->lower), std::max(range->upper, r->upper)} : *r;
     }
-    if (!found)
+    if (!range)
         return;
-    if (range.size() <= 0) {
-        range.lower -= 0.5;
-        range.upper += 0.5;
-    }
-    xAxis->setRange(range);
+    const ValueRange shown = DrawableRange(*range, QCPRange::minRange, QCPRange::maxRange);
+    xAxis->setRange(shown.lower, shown.upper);
 }
 
 void ChartView::RequestReplot()

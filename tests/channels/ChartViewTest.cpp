@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
+#include <vector>
 
 namespace rm9::channels {
 namespace {
@@ -58,6 +60,32 @@ TEST(ChartView, BottomAxisFollowsShownSeriesUntilZoomedAndDoubleClickResets)
     EXPECT_EQ(chart.yAxis->range().upper, 100);
     EXPECT_EQ(chart.xAxis->range().lower, 10);
     EXPECT_EQ(chart.xAxis->range().upper, 50);
+}
+
+TEST(ChartView, BottomAxisFollowsTheFiniteXOfALoadedFile)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::vector<Point> points;
+        double lower, upper;
+    };
+    const Case cases[] = {
+        {{{1, 0}, {5, 0}, {kNaN, 0}}, 1, 5},
+        {{{-kInf, 0}, {3, 0}, {8, 0}, {kInf, 0}}, 3, 8},
+        {{{std::numeric_limits<double>::denorm_min(), 0}, {100, 0}}, 0, 100},
+    };
+    for (const Case& c : cases) {
+        ChartView chart;
+        chart.resize(400, 300);
+        chart.SeriesOf(4).SetActive(true);
+        std::vector<Point> points = c.points;
+        StableSortByX(points);
+        chart.SeriesOf(4).ReplaceSorted(points);
+        chart.replot();
+        EXPECT_EQ(chart.xAxis->range().lower, c.lower) << c.upper;
+        EXPECT_EQ(chart.xAxis->range().upper, c.upper) << c.upper;
+    }
 }
 
 }  // namespace
