@@ -1,7 +1,8 @@
 // The sensor-array state file loader on any bytes: the first 144 bytes are
 // taken as they are (a shorter file fills as far as it reaches), every cell
 // can be shown, the results computed or refused with the program's error,
-// and the store saves back exactly what it loaded.
+// and the store saves back exactly what it loaded (bytes in memory for
+// every input, the real file for one in 32).
 
 #include "FuzzSupport.h"
 #include "common/Errors.h"
@@ -45,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     ShowAll(store);
 
+    // A real save costs a few milliseconds here (folder scan, sync, rename):
+    // one input in 32 is saved, the rest compared in memory above.
+    static unsigned runs = 0;
+    if (runs++ % 32 != 0)
+        return 0;
     RM9_FUZZ_CHECK(store.SaveIonState(savedPath).isEmpty());
     QFile saved(savedPath);
     RM9_FUZZ_CHECK(saved.open(QIODevice::ReadOnly));
