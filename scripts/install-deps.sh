@@ -3,6 +3,8 @@
 #   install-deps.sh            what the program needs to build and run
 #   install-deps.sh --tests    also what the tests and benchmarks need
 #   install-deps.sh --package  also what building the Debian package needs
+#   install-deps.sh --fuzz     also clang and its libFuzzer runtime (the fuzz targets)
+#   (options may be combined)
 set -euo pipefail
 
 packages=(
@@ -16,13 +18,16 @@ packages=(
   qt6-translations-l10n                      # Qt's own dialogs in the system's language
 )
 packaging=(dpkg-dev file)                    # the Debian package: dpkg-shlibdeps, and file to find the programs
-if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev
-             desktop-file-utils appstream man-db  # checks of the menu entry, the metainfo and the manual pages
-             "${packaging[@]}")
-elif [[ "${1:-}" == "--package" ]]; then
-  packages+=("${packaging[@]}")
-fi
+for option in "$@"; do
+  case "$option" in
+    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev
+                        desktop-file-utils appstream man-db  # checks of the menu entry, the metainfo and the manual pages
+                        "${packaging[@]}") ;;
+    --package) packages+=("${packaging[@]}") ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "unknown option: $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

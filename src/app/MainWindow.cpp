@@ -11,6 +11,7 @@
 #include "common/DisplayPace.h"
 #include "common/LocaleText.h"
 #include "common/OuterSizeKeeper.h"
+#include "common/SaveFile.h"
 #include "files/GraphFiles.h"
 #include "journal/Journal.h"
 #include "journal/JournaledChannelPanel.h"
@@ -629,7 +630,12 @@ void MainWindow::ReceiveBytes(QByteArrayView bytes)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    services_.ionStore.SaveIonState(workDir_ + QStringLiteral("ion_c.dsk"));
+    // The close is never refused, but potentials that could not be kept are
+    // not lost in silence: the user reads why before the program ends.
+    const QString stateFile = workDir_ + QStringLiteral("ion_c.dsk");
+    const QString error = services_.ionStore.SaveIonState(stateFile);
+    if (!error.isEmpty())
+        services_.prompts.Error(IoErrorText(stateFile, error));
     event->accept();
     QCoreApplication::quit();
 }

@@ -125,6 +125,7 @@ public Q_SLOTS:
     void ReceiveBytes(QByteArrayView bytes);
 
 protected:
+    // Saves the state file; a failure is shown, and the window closes anyway.
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "channels/ChartView.h"
 
+#include "channels/AxisRange.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLocale>
@@ -391,11 +393,12 @@ void ChartView::BeforeReplot()
             found = true;
         }
         if (found) {
-            if (range.size() <= 0) {
-                range.lower -= 0.5;
-                range.upper += 0.5;
-            }
-            xAxis->setRange(range);
+            // The axis ignores a range it cannot draw and would stop following
+            // the data: the lines give finite X only, and the range is made
+            // drawable (a single X, a denormal beside an ordinary number).
+            const ValueRange shown =
+                DrawableRange({range.lower, range.upper}, QCPRange::minRange, QCPRange::maxRange);
+            xAxis->setRange(shown.lower, shown.upper);
         }
         break;
     }

@@ -3,11 +3,30 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 namespace rm9 {
 
 // Every file the program writes goes to a temporary file beside the target,
 // which replaces the target only when all bytes were written and synced: a
 // failed or interrupted write leaves the former file whole.
+//
+// What the user set up is kept:
+// - a target without any write permission (a file made read-only) is refused,
+//   even for a user the system would let write it, with the system's text;
+// - a symbolic link is written through: its final target gets the bytes, in
+//   the target's own folder, and the link stays a link;
+// - the new file keeps the former file's permission bits, and its owner and
+//   group where the process may set them;
+// - a file with more than one hard link is rewritten in place, so that every
+//   name still shows the same file. Renaming a new file over it would leave
+//   the other names with the old content. The space is reserved before the
+//   first byte changes, so a full disk leaves such a file whole; only an
+//   interruption in the middle of the write (a kill, a power cut) can leave
+//   it part old, part new.
+// Temporary files are named ".rm9.<process id>.<random>.tmp", short whatever
+// the target's name; saving into a folder removes the ones left there by
+// processes that are no longer running (a save that was killed).
 
 // Writes `bytes` as the whole content of `path`. Returns an empty text on
 // success, otherwise the system's description of the failure.
@@ -18,6 +37,11 @@ void WriteWholeFileOrThrow(const QString& path, const QByteArray& bytes);
 
 // The text of an I/O error: the file and the system's description.
 QString IoErrorText(const QString& path, const QString& systemText);
+
+// Opens `path` for reading only when it is a regular file (after following
+// symbolic links). A FIFO, a device or a folder is refused before anything
+// could block, and `file` stays closed. Returns whether `file` is open.
+bool OpenRegularFileForReading(QFile& file, const QString& path);
 
 // A Windows-1251 text file with CR LF line ends, collected in memory and
 // written whole by Commit(), which throws IoError on failure.

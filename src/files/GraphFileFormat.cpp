@@ -2,6 +2,7 @@
 
 #include "common/Cp1251.h"
 #include "common/NumberText.h"
+#include "common/SaveFile.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -250,8 +251,8 @@ QByteArray CombinedTextBytes(channels::ChannelPanel& channels, QChar separator)
 GraphFileRead ReadBinaryGraphFile(const QString& path)
 {
     GraphFileRead result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!OpenRegularFileForReading(file, path)) {
         result.outcome = ReadOutcome::CannotOpen;
         return result;
     }

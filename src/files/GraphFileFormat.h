@@ -40,7 +40,7 @@ void AppendNumberText(QByteArray& out, double value, int decimals, QChar separat
 // Reading a binary graph file.
 enum class ReadOutcome {
     Ok,
-    CannotOpen,   // missing, unreadable, a folder
+    CannotOpen,   // missing, unreadable, not a regular file (a folder, a FIFO, a device)
     Damaged,      // shorter than 4 bytes, or than the 4 + 16 * count its count needs
     NoMemory,     // well-formed but too large to hold
 };

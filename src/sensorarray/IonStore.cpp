@@ -45,8 +45,8 @@ void IonStore::StoreMeasurement(quint8 channel, double value)
 
 void IonStore::LoadIonState(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFileForReading(file, path))
         return;
     const QByteArray bytes = file.read(kStateFileSize);
     qsizetype offset = 0;
@@ -78,11 +78,9 @@ QByteArray IonStore::StateBytes() const
     return bytes;
 }
 
-void IonStore::SaveIonState(const QString& path) const
+QString IonStore::SaveIonState(const QString& path) const
 {
-    // The state file is saved at close, when nobody is there to read a
-    // message; a failure leaves the former file as it was.
-    (void)WriteWholeFile(path, StateBytes());
+    return WriteWholeFile(path, StateBytes());
 }
 
 bool IonStore::CommitCell(int column, int row, const QString& text)

@@ -50,12 +50,14 @@ public:
     void StoreMeasurement(quint8 channel, double value);
 
     // Reads up to 144 bytes into Ek1, Ek2, Ex1, Ex2 in that order; a short
-    // file fills as far as it reaches. A file that cannot be opened changes
-    // nothing. No message either way.
+    // file fills as far as it reaches. A file that cannot be opened or is not
+    // a regular file (a FIFO never blocks here) changes nothing. No message
+    // either way.
     void LoadIonState(const QString& path);
-    // Writes the four potential rows (144 bytes). The former file stays whole
-    // when the write fails; the failure is passed over in silence.
-    void SaveIonState(const QString& path) const;
+    // Writes the four potential rows (144 bytes). Returns an empty text on
+    // success, otherwise the system's description of the failure; the former
+    // file then stays whole.
+    [[nodiscard]] QString SaveIonState(const QString& path) const;
     QByteArray StateBytes() const;
 
     // Commit of a typed cell: a number by the typed-number rule in rows 1..4

@@ -10,6 +10,7 @@
 #include "link/Port.h"
 #include "sensorarray/IonStore.h"
 #include "support/FakePrompts.h"
+#include "support/FileBytes.h"
 #include "table/MeasurementTable.h"
 
 #include <QCheckBox>
@@ -353,6 +354,24 @@ TEST_F(MainWindowTest, ClosingSavesTheStateFileInTheStartFolderWhereverTheCurren
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.size(), 144);
     EXPECT_FALSE(QFile::exists(QDir(elsewhere.path()).filePath(QStringLiteral("ion_c.dsk"))));
+}
+
+TEST_F(MainWindowTest, AStateFileThatCannotBeSavedIsShownAndTheWindowClosesAnyway)
+{
+    // A read-only file: refused whoever runs the test.
+    const QString path = startDir_.filePath(QStringLiteral("ion_c.dsk"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(144, '\x11'));
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    window_.show();
+    window_.close();
+    EXPECT_FALSE(window_.isVisible());
+    EXPECT_EQ(prompts_.boxes, QStringList{QStringLiteral("Error: Ошибка записи файла %1: %2")
+                                              .arg(QDir::toNativeSeparators(QDir(startDir_.path()).absoluteFilePath(QStringLiteral("ion_c.dsk"))),
+                                                   qt_error_string(EACCES))});
+    EXPECT_EQ(testing_support::ReadAll(path), QByteArray(144, '\x11'));
 }
 
 }  // namespace

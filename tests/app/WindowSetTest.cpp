@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <bit>
 
@@ -137,6 +138,16 @@ TEST_F(WindowSetTest, AStateFileLeftFromAnEarlierRunIsLoadedAtStart)
     file.close();
     WindowSet second(prompts_, clock_, port_, ports_, {start.path(), false});
     EXPECT_EQ(second.IonStore().StateBytes(), bytes);
+    EXPECT_TRUE(prompts_.boxes.isEmpty());
+}
+
+TEST_F(WindowSetTest, AFifoNamedLikeTheStateFileDoesNotHoldUpTheStart)
+{
+    QTemporaryDir start;
+    const QString path = QDir(start.path()).filePath(QStringLiteral("ion_c.dsk"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    WindowSet second(prompts_, clock_, port_, ports_, {start.path(), false});  // an ordinary open waits here
+    EXPECT_EQ(second.IonStore().StateBytes(), QByteArray(144, '\0'));
     EXPECT_TRUE(prompts_.boxes.isEmpty());
 }
 

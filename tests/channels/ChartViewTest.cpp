@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
+#include <vector>
 
 #include <cmath>
 #include <limits>
@@ -310,6 +312,32 @@ TEST_F(LineDrawing, ManyPointsAreDrawnPerPixelWithoutHidingAnExtreme)
     for (qsizetype i = first - 1; i <= last; ++i) {
         EXPECT_DOUBLE_EQ(lines[0][i - first + 1].x(), chart.xAxis->coordToPixel(chart.SeriesOf(1).X(i)));
         EXPECT_DOUBLE_EQ(lines[0][i - first + 1].y(), chart.yAxis->coordToPixel(chart.SeriesOf(1).Y(i)));
+    }
+}
+
+TEST(ChartView, BottomAxisFollowsTheFiniteXOfALoadedFile)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::vector<Point> points;
+        double lower, upper;
+    };
+    const Case cases[] = {
+        {{{1, 0}, {5, 0}, {kNaN, 0}}, 1, 5},
+        {{{-kInf, 0}, {3, 0}, {8, 0}, {kInf, 0}}, 3, 8},
+        {{{std::numeric_limits<double>::denorm_min(), 0}, {100, 0}}, 0, 100},
+    };
+    for (const Case& c : cases) {
+        ChartView chart;
+        chart.resize(400, 300);
+        chart.SeriesOf(4).SetActive(true);
+        std::vector<Point> points = c.points;
+        StableSortByX(points);
+        chart.SeriesOf(4).ReplaceSorted(points);
+        chart.replot();
+        EXPECT_EQ(chart.xAxis->range().lower, c.lower) << c.upper;
+        EXPECT_EQ(chart.xAxis->range().upper, c.upper) << c.upper;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
 
 #include "support/FileBytes.h"
 #include "support/FakePrompts.h"
@@ -255,8 +256,10 @@ TEST_F(GraphFilesTest, ExtensionNamingNoChannelDropsThePoints)
 TEST_F(GraphFilesTest, FileThatCannotBeOpenedChangesNothing)
 {
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.g03")));
+    // A FIFO with no writer would block an ordinary open for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("pipe.g03"))).constData(), 0644), 0);
     Fill(3, {{1, 1}}, false);
-    for (const QString name : {"missing.g03", "folder.g03"}) {
+    for (const QString name : {"missing.g03", "folder.g03", "pipe.g03"}) {
         files_.LoadFile(Path(name));
         EXPECT_EQ(prompts_.boxes.takeFirst(), QStringLiteral("Information: Не возможно открыть файл ") + Path(name));
     }

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/FileBytes.h"
 #include "support/ScopedTmpfs.h"
@@ -210,7 +211,7 @@ TEST(IonState, SavesTheFourPotentialRowsAs144BytesAndLoadsThemBack)
     store.Ex2[5] = R(-12.5L);
     store.Conc = Filled(2.0L);  // results are not kept
     store.Slope = Filled(3.0L);
-    store.SaveIonState(path);
+    ASSERT_EQ(store.SaveIonState(path), QString());
 
     QByteArray expected(kStateFileSize, '\0');
     expected.replace(0, 6, QByteArray("\x81\x00\x00\x00\x00\x00", 6));         // Ek1[0] = 1
@@ -265,7 +266,7 @@ TEST(IonState, MissingFileChangesNothing)
     EXPECT_EQ(used.Ex2, Filled(7.0L));
 }
 
-TEST(IonState, FailedSaveIsSilentAndKeepsTheFormerFile)
+TEST(IonState, FailedSaveGivesTheSystemsTextAndKeepsTheFormerFile)
 {
     testing_support::ScopedTmpfs fs(64);
     if (!fs.Mounted())
@@ -273,13 +274,26 @@ TEST(IonState, FailedSaveIsSilentAndKeepsTheFormerFile)
     const QString path = fs.FilePath(QStringLiteral("ion_c.dsk"));
     IonStore store;
     FillPotentials(store, 7.0L);
-    store.SaveIonState(path);
+    ASSERT_EQ(store.SaveIonState(path), QString());
     const QByteArray former = ReadAll(path);
     ASSERT_EQ(former.size(), kStateFileSize);
     ASSERT_TRUE(fs.MakeReadOnly());
     FillPotentials(store, -1.0L);
-    EXPECT_NO_THROW(store.SaveIonState(path));
+    const QString error = store.SaveIonState(path);
+    EXPECT_TRUE(error.contains(QStringLiteral("Read-only"), Qt::CaseInsensitive)) << error.toStdString();
     EXPECT_EQ(ReadAll(path), former);
+}
+
+TEST(IonState, AFifoInPlaceOfTheFileIsPassedOverWithoutBlocking)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ion_c.dsk"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    IonStore store;
+    FillPotentials(store, 7.0L);
+    store.LoadIonState(path);  // an ordinary open would wait here for a writer
+    EXPECT_EQ(store.Ek1, Filled(7.0L));
+    EXPECT_EQ(store.Ex2, Filled(7.0L));
 }
 
 }  // namespace

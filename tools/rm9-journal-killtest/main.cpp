@@ -93,7 +93,7 @@ int Record(const QString& device, const QString& folder)
             std::perror("write");
     };
     link::QtSerialPortAdapter port;
-    link::SerialLink serial(port, deliver);
+    link::SerialLink serial(port, quiet, deliver);
     run.Clear();  // as every connection does
     run.StartStop();
     if (!serial.Open(device, 9600)) {

@@ -1,0 +1,80 @@
+#include "channels/AxisRange.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <vector>
+
+namespace rm9::channels {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kDenormal = std::numeric_limits<double>::denorm_min();
+// The chart's limits (QCPRange::minRange, QCPRange::maxRange).
+constexpr double kMinSpan = 1e-280;
+constexpr double kMaxMagnitude = 1e250;
+
+// The rule by which the chart's axis takes a range or keeps its old one.
+bool AxisTakes(ValueRange r)
+{
+    const double span = std::fabs(r.lower - r.upper);
+    return r.lower > -kMaxMagnitude && r.upper < kMaxMagnitude && span > kMinSpan && span < kMaxMagnitude
+        && !(r.lower > 0 && std::isinf(r.upper / r.lower)) && !(r.upper < 0 && std::isinf(r.lower / r.upper));
+}
+
+TEST(FiniteKeyRange, PassesOverKeysThatAreNotFinite)
+{
+    struct Case {
+        std::vector<double> keys;
+        std::optional<ValueRange> expected;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{kNaN, kNaN}, std::nullopt},
+        {{-kInf, kInf}, std::nullopt},
+        {{2}, ValueRange{2, 2}},
+        {{1, 2, 3}, ValueRange{1, 3}},
+        {{1, 5, kNaN}, ValueRange{1, 5}},
+        {{-kInf, kDenormal, 4, kInf, kNaN, kNaN}, ValueRange{kDenormal, 4}},
+    };
+    for (const Case& c : cases) {
+        const auto r = FiniteKeyRange(c.keys.begin(), c.keys.end(), [](double k) { return k; });
+        ASSERT_EQ(r.has_value(), c.expected.has_value()) << c.keys.size();
+        if (r) {
+            EXPECT_EQ(r->lower, c.expected->lower);
+            EXPECT_EQ(r->upper, c.expected->upper);
+        }
+    }
+}
+
+TEST(DrawableRange, IsTakenByTheAxisAndShowsTheData)
+{
+    struct Case {
+        ValueRange data;
+        ValueRange expected;
+    };
+    const Case cases[] = {
+        {{10, 50}, {10, 50}},                               // ordinary data unchanged
+        {{7, 7}, {6.5, 7.5}},                               // one X: one unit around it
+        {{-3, -3}, {-3.5, -2.5}},
+        {{kDenormal, 100}, {0, 100}},                       // ratio would overflow
+        {{-100, -kDenormal}, {-100, 0}},
+        {{0, kDenormal}, {-0.5, 0.5}},                      // span too small to draw
+        {{1e-300, 2e-300}, {-0.5, 0.5}},
+        {{-1e300, 1e300}, {-kMaxMagnitude / 4, kMaxMagnitude / 4}},  // beyond the axis: cut
+        {{1e12, 1e12}, {1e12 - 1000, 1e12 + 1000}},
+    };
+    for (const Case& c : cases) {
+        const ValueRange r = DrawableRange(c.data, kMinSpan, kMaxMagnitude);
+        EXPECT_TRUE(AxisTakes(r)) << c.data.lower << " " << c.data.upper;
+        EXPECT_DOUBLE_EQ(r.lower, c.expected.lower) << c.data.lower << " " << c.data.upper;
+        EXPECT_DOUBLE_EQ(r.upper, c.expected.upper) << c.data.lower << " " << c.data.upper;
+    }
+    // Far out, the span is still drawable.
+    EXPECT_TRUE(AxisTakes(DrawableRange({1e300, 1e300}, kMinSpan, kMaxMagnitude)));
+    EXPECT_TRUE(AxisTakes(DrawableRange({-1e300, -1e300}, kMinSpan, kMaxMagnitude)));
+}
+
+}  // namespace
+}  // namespace rm9::channels
