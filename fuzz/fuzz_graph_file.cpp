@@ -1,5 +1,5 @@
 // The binary graph-file reader on any bytes, then the writers on what it
-// read: a file that is read is saved back byte for byte, its text file has
+// read: a file that is read is saved back byte for byte (its counted part), its text file has
 // one line a point in the number text form, and loading it into a channel
 // sorts the points stably by X. Run with -malloc_limit_mb so that no
 // allocation may follow a count the file does not hold.
@@ -12,6 +12,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace rm9;
@@ -33,21 +34,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const QString path = fuzz::ScratchPath(QStringLiteral("graph.g02"));
     fuzz::PutFile(path, bytes);
 
-    const qint64 count = size >= 4 ? qFromLittleEndian<qint32>(data) : -1;
-    const bool sizeMatches = count >= 0 && qint64(size) == 4 + 16 * count;
+    // A count of zero or less holds no points; bytes after the counted pairs
+    // are not part of the graph.
+    const qint64 count = size >= 4 ? std::max<qint32>(qFromLittleEndian<qint32>(data), 0) : 0;
+    const bool wholeFile = size >= 4 && qint64(size) >= 4 + 16 * count;
 
     files::GraphFileRead read = files::ReadBinaryGraphFile(path);
     if (read.outcome != files::ReadOutcome::Ok) {
         RM9_FUZZ_CHECK(read.points.empty());
-        RM9_FUZZ_CHECK(!(sizeMatches && count > 0));  // a whole file with points is read
+        RM9_FUZZ_CHECK(!wholeFile);  // a file that holds its counted points is read
         return 0;
     }
-    RM9_FUZZ_CHECK(sizeMatches);
+    RM9_FUZZ_CHECK(wholeFile);
     RM9_FUZZ_CHECK(qint64(read.points.size()) == count);
 
     channels::VectorSeries series;
     series.ReplaceSorted(read.points);  // file order
-    RM9_FUZZ_CHECK(files::BinaryGraphBytes(series) == bytes);
+    // Saved back: the counted part byte for byte (an empty graph as a zero count).
+    RM9_FUZZ_CHECK(files::BinaryGraphBytes(series)
+                   == (count > 0 ? bytes.left(4 + 16 * count) : QByteArray(4, '\0')));
     for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
         RM9_FUZZ_CHECK(files::TextGraphBytes(series, separator).count("\r\n") == count);
         for (const channels::Point& p : read.points) {
