@@ -6,6 +6,7 @@
 // bytes per point are printed after loading 8 x 1 M and 8 x 7.8 M points and
 // for points appended one by one.
 #include "app/MainWindow.h"
+#include "ProcessFigures.h"
 #include "channels/ChartView.h"
 #include "channels/FilterSeries.h"
 #include "common/Clock.h"
@@ -31,6 +32,9 @@
 
 namespace {
 
+using rm9::bench::CpuSeconds;
+using rm9::bench::ResidentBytes;
+
 using rm9::channels::ChartView;
 using rm9::channels::Point;
 
@@ -43,15 +47,6 @@ std::vector<Point> Wave(qsizetype n, int k)
     for (qsizetype i = 0; i < n; ++i)
         points.push_back({i * 0.128, 1000.0 * k * std::sin(i * 1e-5 * k) + static_cast<double>(i % 97)});
     return points;
-}
-
-long ResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/statm"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = status.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * 4096 : -1;
 }
 
 // The real main window with fakes for the port, clock and boxes.
@@ -91,16 +86,16 @@ Window& FullRun()
 
 void ReportResidentBytesPerPoint()
 {
-    const long base = ResidentBytes();
+    const double base = ResidentBytes();
     {
         Window w;
-        const long before = ResidentBytes();
+        const double before = ResidentBytes();
         for (int k = 1; k <= 8; ++k)
             w.window.Channels().SeriesOf(k).ReplaceSorted(Wave(1'000'000, k));
         std::printf("resident bytes per point after loading 8 x 1 M: %.2f\n",
                     static_cast<double>(ResidentBytes() - before) / 8e6);
         w.window.Run().Clear();
-        const long cleared = ResidentBytes();
+        const double cleared = ResidentBytes();
         // Appended one by one, as a recording does.
         for (int i = 0; i < 1'000'000; ++i) {
             for (int k = 1; k <= 8; ++k)

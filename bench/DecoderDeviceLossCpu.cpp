@@ -5,6 +5,7 @@
 //   bench_decoder_device_loss [seconds away, default 10]
 
 #include "link/FrameDecoder.h"
+#include "ProcessFigures.h"
 #include "link/FrameEncoder.h"
 #include "link/QtSerialPortAdapter.h"
 #include "link/SerialLink.h"
@@ -26,6 +27,9 @@
 #include <unistd.h>
 
 namespace {
+
+using rm9::bench::CpuSeconds;
+using rm9::bench::ResidentBytes;
 
 class Pty {
 public:
@@ -68,14 +72,6 @@ private:
     QString path_;
     int master_ = -1;
 };
-
-double CpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
-        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 void RunFor(int ms)
 {

@@ -12,6 +12,7 @@
 // then the box is closed and the queued bytes are decoded.
 
 #include "app/MainWindow.h"
+#include "ProcessFigures.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
 #include "link/ComPorts.h"
@@ -37,24 +38,11 @@
 
 namespace {
 
+using rm9::bench::CpuSeconds;
+using rm9::bench::ResidentBytes;
+
 constexpr int kFrameBytes = 14;
 
-double ResidentMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
-double CpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
-        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 void RunFor(int ms)
 {
@@ -165,13 +153,13 @@ int main(int argc, char** argv)
     QTimer sampler;  // fires inside the held box's loop too
     sampler.setInterval(1000);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        mostMb = std::max(mostMb, ResidentMb());
+        mostMb = std::max(mostMb, ResidentBytes() / (1024.0 * 1024.0));
         mostQueued = std::max(mostQueued, link.QueuedBytes());
         mostInPort = std::max(mostInPort, port.BytesWaiting());
     });
 
     const auto report = [&](const char* what, double wallS, qint64 bytes, double cpuS) {
-        const double mb = ResidentMb();
+        const double mb = ResidentBytes() / (1024.0 * 1024.0);
         mostMb = std::max(mostMb, mb);
         std::printf("%s: %.0f s, resident %.1f MB at start, %.1f MB at most (+%.1f MB), %.1f MB now\n", what,
                     wallS, startMb, mostMb, mostMb - startMb, mb);
@@ -185,7 +173,7 @@ int main(int argc, char** argv)
     if (parser.isSet(holdOption)) {
         prompts.holdMs = seconds * 1000;
         prompts.onHold = [&] {
-            startMb = mostMb = ResidentMb();
+            startMb = mostMb = ResidentBytes() / (1024.0 * 1024.0);
             const qint64 read0 = port.read;
             const double cpu0 = CpuSeconds();
             wall.start();
@@ -210,9 +198,9 @@ int main(int argc, char** argv)
         // The box has been closed: the queue drains.
         RunFor(2000);
         std::printf("2 s after the box: queued %lld bytes, resident %.1f MB\n", (long long)link.QueuedBytes(),
-                    ResidentMb());
+                    ResidentBytes() / (1024.0 * 1024.0));
     } else {
-        startMb = mostMb = ResidentMb();
+        startMb = mostMb = ResidentBytes() / (1024.0 * 1024.0);
         const qint64 read0 = port.read;
         const double cpu0 = CpuSeconds();
         wall.start();

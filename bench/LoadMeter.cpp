@@ -5,6 +5,7 @@
 // process: CPU seconds per 100 k frames sent flat out, CPU % of one core at the
 // 9600-baud line rate, and resident bytes per point held.
 #include "app/MainWindow.h"
+#include "ProcessFigures.h"
 #include "channels/ChartView.h"
 #include "common/Clock.h"
 #include "link/ComPorts.h"
@@ -29,21 +30,8 @@
 
 namespace {
 
-double CpuSeconds()
-{
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    return use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
-}
-
-double ResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/statm"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = status.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096 : -1;
-}
+using rm9::bench::CpuSeconds;
+using rm9::bench::ResidentBytes;
 
 struct Result {
     qint64 frames = 0;

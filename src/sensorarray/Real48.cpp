@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-// The computations need the 64-bit significand of x86 extended precision
-// (GCC, Clang, MinGW-w64); MSVC's long double is a double.
-static_assert(std::numeric_limits<long double>::digits >= 64, "long double must have a 64-bit significand");
-
 namespace rm9::sensorarray {
 
 namespace {

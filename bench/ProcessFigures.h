@@ -1,0 +1,33 @@
+#pragma once
+
+// What the whole process uses, for the benchmarks that measure the running
+// program: CPU seconds (user + system) and resident bytes.
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace rm9::bench {
+
+inline double CpuSeconds()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec)
+        + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
+}
+
+// Resident bytes from /proc/self/statm; -1 where it cannot be read.
+inline double ResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : -1;
+}
+
+}  // namespace rm9::bench
