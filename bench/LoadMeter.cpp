@@ -51,7 +51,10 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     if (lineSeconds > 0)
         args << QStringLiteral("--count") << QString::number(static_cast<qint64>((lineSeconds + 60) * 62.4));
     else
-        args << QStringLiteral("--fast") << QStringLiteral("--count") << QString::number(frames);
+        // The simulator starts before the window connects and drops what nobody
+        // reads: it sends far more than is measured, and the measurement takes
+        // `frames` frames once they flow steadily.
+        args << QStringLiteral("--fast") << QStringLiteral("--count") << QString::number(frames * 50);
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sim.start(simulator, args);
     if (!sim.waitForReadyRead(10'000)) {
@@ -115,9 +118,10 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
         }
         last = now;
         sinceProgress.restart();
-        // At the line rate the frames sent while the window was made and the
-        // history loaded arrive in a burst: measure from 3 s after the first frame.
-        const bool rebase = lineSeconds > 0 && !warm && started && wall.elapsed() > 3000;
+        // The frames sent while the window was made and the history loaded
+        // arrive in a burst: measure from 3 s (line rate) or 0.5 s (flat out)
+        // after the first frame.
+        const bool rebase = !warm && started && wall.elapsed() > (lineSeconds > 0 ? 3000 : 500);
         if (!started || rebase) {
             warm = warm || rebase;
             started = true;
@@ -131,7 +135,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
         result.cpuSeconds = CpuSeconds() - cpuStart;
         result.wallSeconds = wall.elapsed() / 1000.0;
         result.liveBytesPerPoint = (ResidentBytes() - residentStart) / std::max<qint64>(1, result.frames);
-        if (lineSeconds > 0 && result.wallSeconds >= lineSeconds)
+        if (lineSeconds > 0 ? result.wallSeconds >= lineSeconds : warm && result.frames >= frames)
             loop.quit();
     });
     look.start(100);
