@@ -62,8 +62,11 @@ struct Window {
 
     Window()
     {
-        window.resize(800 + 95, 600 + 83 + 19);  // the chart about 800 x 600
+        // The window takes its designed size when first shown; the chart is
+        // made about 800 x 600 after that.
         window.show();
+        QCoreApplication::processEvents();
+        window.resize(window.size() + QSize(800, 600) - window.Chart().size());
         QCoreApplication::processEvents();
     }
     QCheckBox* Box(int k) { return window.findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(k)); }

@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption simOption(QStringLiteral("sim"), QStringLiteral("The simulator."), QStringLiteral("path"),
                                        QStringLiteral(RM9_SIM_PATH));
-    const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Frames sent flat out (100000)."),
+    const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Frames sent flat out (100000; 0 skips)."),
                                           QStringLiteral("n"), QStringLiteral("100000"));
     const QCommandLineOption historyOption(QStringLiteral("history"),
                                            QStringLiteral("Points per channel held: a list (1000,1000000)."),
@@ -184,14 +184,16 @@ int main(int argc, char** argv)
         const qint64 history = h.toLongLong();
         std::vector<double> cpuPer100k, loaded, live, cpuPercent;
         for (int r = 0; r < repeat; ++r) {
-            const Result flat = Measure(sim, history, frames, 0);
-            cpuPer100k.push_back(flat.cpuSeconds / std::max<qint64>(1, flat.frames) * 1e5);
-            loaded.push_back(flat.loadedBytesPerPoint);
-            live.push_back(flat.liveBytesPerPoint);
-            std::printf("history 8 x %lld, flat out: %lld frames in %.2f s, CPU %.3f s -> %.3f s per 100 k frames; "
-                        "resident bytes per point: loaded %.2f, live %.2f\n",
-                        history, flat.frames, flat.wallSeconds, flat.cpuSeconds, cpuPer100k.back(), loaded.back(),
-                        live.back());
+            if (frames > 0) {
+                const Result flat = Measure(sim, history, frames, 0);
+                cpuPer100k.push_back(flat.cpuSeconds / std::max<qint64>(1, flat.frames) * 1e5);
+                loaded.push_back(flat.loadedBytesPerPoint);
+                live.push_back(flat.liveBytesPerPoint);
+                std::printf("history 8 x %lld, flat out: %lld frames in %.2f s, CPU %.3f s -> %.3f s per 100 k frames; "
+                            "resident bytes per point: loaded %.2f, live %.2f\n",
+                            history, flat.frames, flat.wallSeconds, flat.cpuSeconds, cpuPer100k.back(),
+                            loaded.back(), live.back());
+            }
             if (lineSeconds > 0) {
                 const Result line = Measure(sim, history, 0, lineSeconds);
                 cpuPercent.push_back(100.0 * line.cpuSeconds / std::max(1e-9, line.wallSeconds));

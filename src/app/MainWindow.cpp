@@ -149,6 +149,37 @@ namespace {
 
 constexpr int kRowTop[3] = {3, 27, 53};
 
+// Holds a label whose text changes with every measurement. A label in a
+// layout makes the whole window lay itself out again at each new text (its
+// size hint may have changed); held in a box of its own, without a layout,
+// it keeps the size the window gave the box and a new text only repaints it.
+// The box asks the layout for the label's size with one line of text.
+class SteadyLabelBox final : public QWidget {
+public:
+    SteadyLabelBox(QLabel* label, QWidget* parent) : QWidget(parent), label_(label)
+    {
+        label->setParent(this);
+        setSizePolicy(label->sizePolicy());
+        setMinimumSize(label->minimumSize());
+        setMaximumSize(label->maximumSize());
+        const QString text = label->text();
+        label->setText(QStringLiteral("0"));
+        hint_ = label->sizeHint();
+        minimumHint_ = label->minimumSizeHint();
+        label->setText(text);
+    }
+    QSize sizeHint() const override { return hint_; }
+    QSize minimumSizeHint() const override { return minimumHint_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { label_->setGeometry(rect()); }
+
+private:
+    QLabel* label_;
+    QSize hint_;
+    QSize minimumHint_;
+};
+
 template <typename W>
 W* Place(QWidget* parent, const char* name, int row, int left, int width, int height)
 {
@@ -383,7 +414,7 @@ QWidget* MainWindow::BuildChannelPanel()
         row.swatch->setPalette(swatchPalette);
         row.swatch->setFrameShape(QFrame::Box);
         top->addWidget(row.box);
-        top->addWidget(row.numberLabel, 1);
+        top->addWidget(new SteadyLabelBox(row.numberLabel, panel), 1);
         top->addWidget(row.swatch);
         row.readout = new QLabel(panel);
         row.readout->setObjectName(QString::fromLatin1(kReadouts[k - 1]));
@@ -393,7 +424,7 @@ QWidget* MainWindow::BuildChannelPanel()
         row.labelSlot = texts_->Add(row.numberLabel);
         row.readoutSlot = texts_->Add(row.readout);
         column->addLayout(top);
-        column->addWidget(row.readout);
+        column->addWidget(new SteadyLabelBox(row.readout, panel));
         connect(row.box, &QCheckBox::toggled, this, [this, k] { OnChannelBoxToggled(k); });
     }
     column->addStretch(1);
@@ -419,7 +450,7 @@ QWidget* MainWindow::BuildStatusBar()
         panel->setMinimumWidth(widths[i]);
         if (i < 3)
             panel->setFixedWidth(widths[i]);
-        row->addWidget(panel, i == 3 ? 1 : 0);
+        row->addWidget(new SteadyLabelBox(panel, bar), i == 3 ? 1 : 0);
         panelSlots_[static_cast<size_t>(i)] = texts_->Add(panel);
     }
     return bar;

@@ -54,6 +54,43 @@ QCPRange ChannelLine::getValueRange(bool& foundRange, QCP::SignDomain inSignDoma
     return foundRange ? QCPRange(e.min, e.max) : QCPRange();
 }
 
+namespace {
+
+// An axis's coordinate-to-pixel mapping, as QCPAxis::coordToPixel computes it
+// (same expression, same result to the bit), without its call and its checks
+// for every point: the chart's axes are linear and not reversed.
+class AxisMap {
+public:
+    explicit AxisMap(const QCPAxis& axis)
+        : axis_(axis), lower_(axis.range().lower), size_(axis.range().size()),
+          plain_(axis.scaleType() == QCPAxis::stLinear && !axis.rangeReversed() && axis.axisRect() != nullptr),
+          horizontal_(axis.orientation() == Qt::Horizontal)
+    {
+        if (plain_) {
+            const QCPAxisRect& rect = *axis.axisRect();
+            extent_ = horizontal_ ? rect.width() : rect.height();
+            origin_ = horizontal_ ? rect.left() : rect.bottom();
+        }
+    }
+    double operator()(double value) const
+    {
+        if (!plain_)
+            return axis_.coordToPixel(value);
+        return horizontal_ ? (value - lower_) / size_ * extent_ + origin_ : origin_ - (value - lower_) / size_ * extent_;
+    }
+
+private:
+    const QCPAxis& axis_;
+    double lower_;
+    double size_;
+    bool plain_;
+    bool horizontal_;
+    int extent_ = 0;
+    int origin_ = 0;
+};
+
+}  // namespace
+
 std::vector<QPolygonF> ChannelLine::LinePolygons() const
 {
     std::vector<QPolygonF> out;
@@ -75,17 +112,19 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
             out.push_back(line);
         line.clear();
     };
+    const AxisMap xPixel(*keyAxis);
+    const AxisMap yPixel(*valueAxis);
     auto addPoint = [&](qsizetype i) {
         const double x = s.X(i);
         const double y = s.Y(i);
         if (std::isfinite(x) && std::isfinite(y))
-            line.append(QPointF(keyAxis->coordToPixel(x), valueAxis->coordToPixel(y)));
+            line.append(QPointF(xPixel(x), yPixel(y)));
         else
             breakLine();
     };
 
-    const double left = keyAxis->coordToPixel(range.lower);
-    const double right = keyAxis->coordToPixel(range.upper);
+    const double left = xPixel(range.lower);
+    const double right = xPixel(range.upper);
     const double direction = right >= left ? 1.0 : -1.0;
     const int columns = std::max(1, static_cast<int>(std::ceil(std::fabs(right - left))));
     if (last - first <= 2 * static_cast<qsizetype>(columns)) {
@@ -133,10 +172,10 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
         const double px = left + direction * (c + 0.5);
         const double yFirst = s.Y(lo);
         const double yLast = s.Y(hi - 1);
-        line.append(QPointF(px, valueAxis->coordToPixel(std::isfinite(yFirst) ? yFirst : e.min)));
-        line.append(QPointF(px, valueAxis->coordToPixel(e.min)));
-        line.append(QPointF(px, valueAxis->coordToPixel(e.max)));
-        line.append(QPointF(px, valueAxis->coordToPixel(std::isfinite(yLast) ? yLast : e.max)));
+        line.append(QPointF(px, yPixel(std::isfinite(yFirst) ? yFirst : e.min)));
+        line.append(QPointF(px, yPixel(e.min)));
+        line.append(QPointF(px, yPixel(e.max)));
+        line.append(QPointF(px, yPixel(std::isfinite(yLast) ? yLast : e.max)));
         lo = hi;
     }
     if (to > last)
@@ -159,8 +198,27 @@ void ChannelLine::draw(QCPPainter* painter)
         painter->setAntialiasing(false);
     painter->setPen(mPen);
     painter->setBrush(Qt::NoBrush);
-    for (const QPolygonF& line : lines)
-        painter->drawPolyline(line);
+    if (painter->antialiasing()) {
+        for (const QPolygonF& line : lines)
+            painter->drawPolyline(line);
+        return;
+    }
+    // Without antialiasing the line lands on whole pixels: rounded first (as
+    // the chart's other lines are), points that fall on the pixel before them
+    // are left out, so a column of many points costs a stroke or two.
+    QPolygon pixels;
+    for (const QPolygonF& line : lines) {
+        pixels.clear();
+        for (const QPointF& p : line) {
+            const QPoint q = p.toPoint();
+            if (pixels.isEmpty() || pixels.constLast() != q)
+                pixels.append(q);
+        }
+        if (pixels.size() == 1)
+            painter->drawPoint(pixels.constFirst());
+        else
+            painter->drawPolyline(pixels);
+    }
 }
 
 void ChannelLine::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const
@@ -280,6 +338,21 @@ protected:
     }
 };
 
+// The chart's one paint buffer, filled with the chart's background instead of
+// being made transparent before each redraw: the widget then copies it to the
+// screen as an opaque picture, without blending every pixel.
+class OpaquePaintBuffer final : public QCPPaintBufferPixmap {
+public:
+    OpaquePaintBuffer(const QSize& size, double devicePixelRatio, const QColor& background)
+        : QCPPaintBufferPixmap(size, devicePixelRatio), background_(background)
+    {
+    }
+    void clear(const QColor&) override { mBuffer.fill(background_); }
+
+private:
+    QColor background_;
+};
+
 // The shown range of the applied bounds: a range of zero height is valid for
 // the program but cannot be drawn, so it is shown a hair's breadth wide.
 QCPRange ShownRange(double lower, double upper)
@@ -314,7 +387,15 @@ ChartView::ChartView(QWidget* parent)
       pace_([this] { replot(rpRefreshHint); })
 {
     setObjectName(QStringLiteral("Chart1"));
-    legend->setVisible(false);
+    // No legend: out of the layout, it costs nothing at each redraw.
+    setAutoAddPlottableToLegend(false);
+    delete legend;
+    legend = nullptr;
+    // One opaque paint buffer for every layer (the selection rectangle's too).
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    mPaintBuffers.clear();
+    mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
+        new OpaquePaintBuffer(viewport().size(), mBufferDevicePixelRatio, mBackgroundBrush.color())));
     setLocale(QLocale::system());
     xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new ElapsedTicker));
     xAxis->ticker()->setTickCount(8);

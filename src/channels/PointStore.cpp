@@ -58,6 +58,7 @@ void PointStore::Append(double x, double y)
         }
         MutableAt(at) = Point{x, y};
         Resummarise(at);
+        ++revision_;
         return;
     }
     if ((count_ & (kChunkSize - 1)) == 0 && static_cast<size_t>(count_ >> kChunkShift) == chunks_.size())
@@ -86,11 +87,13 @@ void PointStore::Clear()
     std::vector<YExtent>().swap(chunkExtents_);
     std::vector<double>().swap(chunkFirstX_);
     count_ = 0;
+    ++revision_;
 }
 
 void PointStore::SetY(qsizetype i, double y)
 {
     MutableAt(i).y = y;
+    ++revision_;
     SummariseBucket(i >> kBucketShift);
     SummariseChunk(static_cast<size_t>(i >> kChunkShift));
 }
@@ -138,6 +141,7 @@ void PointStore::SetAllY(const std::vector<double>& ys)
         for (size_t i = 0; i < take; ++i)
             points[i].y = ys[first + i];
     }
+    ++revision_;
     Resummarise(0);
 }
 

@@ -62,6 +62,10 @@ public:
     PointStore& operator=(const PointStore&) = delete;
 
     qsizetype Count() const { return count_; }
+    // Changes with every change other than a point appended at the end in
+    // order: what was read of points [0, n) stays true while the revision
+    // stays the same, however many points are appended after them.
+    quint64 Revision() const { return revision_; }
     const Point& At(qsizetype i) const
     {
         return chunks_[static_cast<size_t>(i >> kChunkShift)]->points[static_cast<size_t>(i & (kChunkSize - 1))];
@@ -124,6 +128,7 @@ private:
     std::vector<YExtent> chunkExtents_;
     std::vector<double> chunkFirstX_;
     qsizetype count_ = 0;
+    quint64 revision_ = 0;
 };
 
 }  // namespace rm9::channels

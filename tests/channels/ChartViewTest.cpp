@@ -62,7 +62,7 @@ TEST(ChartView, EightHiddenLinesNoLegendAndTheStartRange)
     ChartView chart;
     EXPECT_EQ(chart.objectName(), QStringLiteral("Chart1"));
     ASSERT_EQ(chart.plottableCount(), 8);
-    EXPECT_FALSE(chart.legend->visible());
+    EXPECT_EQ(chart.legend, nullptr);
     for (int k = 1; k <= 8; ++k) {
         EXPECT_EQ(chart.plottable(k - 1), &chart.LineOf(k));
         EXPECT_FALSE(chart.LineOf(k).visible());
