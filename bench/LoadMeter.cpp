@@ -39,6 +39,8 @@ struct Result {
     double wallSeconds = 0;
     double loadedBytesPerPoint = 0;
     double liveBytesPerPoint = 0;
+    qint64 framesDrawn = 0;
+    qint64 framesSkipped = 0;
 };
 
 // One run: `history` points per channel held before the frames arrive; the
@@ -102,6 +104,8 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     double cpuStart = 0;
     double residentStart = 0;
     qint64 framesStart = 0;
+    qint64 drawnStart = 0;
+    qint64 skippedStart = 0;
     qint64 last = 0;
     bool started = false;
     bool warm = false;
@@ -129,8 +133,12 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
             cpuStart = CpuSeconds();
             residentStart = ResidentBytes();
             framesStart = now;
+            drawnStart = window.Chart().FramesDrawn();
+            skippedStart = window.Chart().FramesSkipped();
             return;
         }
+        result.framesDrawn = window.Chart().FramesDrawn() - drawnStart;
+        result.framesSkipped = window.Chart().FramesSkipped() - skippedStart;
         result.frames = now - framesStart;
         result.cpuSeconds = CpuSeconds() - cpuStart;
         result.wallSeconds = wall.elapsed() / 1000.0;
@@ -197,8 +205,10 @@ int main(int argc, char** argv)
             if (lineSeconds > 0) {
                 const Result line = Measure(sim, history, 0, lineSeconds);
                 cpuPercent.push_back(100.0 * line.cpuSeconds / std::max(1e-9, line.wallSeconds));
-                std::printf("history 8 x %lld, 9600 baud: %lld frames in %.1f s, CPU %.2f s -> %.2f %% of a core\n",
-                            history, line.frames, line.wallSeconds, line.cpuSeconds, cpuPercent.back());
+                std::printf("history 8 x %lld, 9600 baud: %lld frames in %.1f s, CPU %.2f s -> %.2f %% of a core; "
+                            "chart frames drawn %lld, found unchanged %lld\n",
+                            history, line.frames, line.wallSeconds, line.cpuSeconds, cpuPercent.back(),
+                            line.framesDrawn, line.framesSkipped);
             }
             std::fflush(stdout);
         }

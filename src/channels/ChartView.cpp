@@ -99,6 +99,10 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
     const PointStore& s = points_;
     if (!keyAxis || !valueAxis || s.Count() == 0)
         return out;
+    if (columnsRevision_ != s.Revision()) {
+        columns_.clear();
+        columnsRevision_ = s.Revision();
+    }
     const QCPRange range = keyAxis->range();
     const qsizetype first = s.LowerBound(range.lower);
     const qsizetype last = s.UpperBound(range.upper);  // [first, last) lie in the view
@@ -142,18 +146,35 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
         addPoint(from);
     qsizetype lo = first;
     qsizetype guess = (last - first) / columns;  // points per column, and the next edge near it
-    // With hundreds of points a column, its edges move to the nearest bucket
-    // edge (less than a quarter of a pixel): each column then reads only the
+    // With hundreds of points a column, its edges move to a bucket edge (less
+    // than a quarter of a pixel away): each column then reads only the
     // summary, never single points. Every point still falls in one column.
     const bool snap = guess >= 4 * PointStore::kBucketSize;
     qsizetype edge = first;  // the last column's edge before snapping
     for (int c = 0; c < columns && lo < last; ++c) {
+        const size_t at = static_cast<size_t>(c);
         qsizetype hi = last;
         if (c + 1 < columns) {
-            const qsizetype next = s.LowerBoundNear(keyAxis->pixelToCoord(left + direction * (c + 1)), edge, guess, last);
-            guess = next - edge;
-            edge = next;
-            hi = snap ? std::min(last, (next + PointStore::kBucketSize / 2) & ~(PointStore::kBucketSize - 1)) : next;
+            const double edgeX = keyAxis->pixelToCoord(left + direction * (c + 1));
+            if (snap && at < columns_.size() && columns_[at].lo == lo && columns_[at].hi < last
+                && columns_[at].KeepsEdge(edgeX)) {
+                // The edge the last drawing used stays while it is within a
+                // quarter of a column of the exact edge (known from two X
+                // kept with the column, no point read): as the view widens
+                // with every new point, the columns of the history keep their
+                // points, and a frame that adds nothing visible draws nothing.
+                hi = columns_[at].hi;
+                edge = hi;
+            } else {
+                const qsizetype next = s.LowerBoundNear(edgeX, edge, guess, last);
+                guess = next - edge;
+                edge = next;
+                hi = next;
+                if (snap) {
+                    hi = std::min(last, (next + PointStore::kBucketSize / 2) & ~(PointStore::kBucketSize - 1));
+                    SetColumn(at, lo, hi, guess / 4);
+                }
+            }
         }
         if (hi <= lo)
             continue;
@@ -163,19 +184,22 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
             lo = hi;
             continue;
         }
-        const YExtent e = s.Extent(lo, hi);
+        const Column& column = ColumnAt(at, lo, hi);
+        const YExtent& e = column.extent;
         if (e.Empty()) {
             breakLine();
             lo = hi;
             continue;
         }
         const double px = left + direction * (c + 0.5);
-        const double yFirst = s.Y(lo);
-        const double yLast = s.Y(hi - 1);
-        line.append(QPointF(px, yPixel(std::isfinite(yFirst) ? yFirst : e.min)));
+        line.append(QPointF(px, yPixel(std::isfinite(column.yFirst) ? column.yFirst : e.min)));
         line.append(QPointF(px, yPixel(e.min)));
         line.append(QPointF(px, yPixel(e.max)));
-        line.append(QPointF(px, yPixel(std::isfinite(yLast) ? yLast : e.max)));
+        // The stroke already covers the last point; it is only needed to join
+        // the next column or point (so the newest points, arriving in the last
+        // column, change the drawing only when they widen the stroke).
+        if (hi < last || to > last)
+            line.append(QPointF(px, yPixel(std::isfinite(column.yLast) ? column.yLast : e.max)));
         lo = hi;
     }
     if (to > last)
@@ -184,11 +208,112 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
     return out;
 }
 
+namespace {
+
+// a before b in the store's order: numbers ascending, NaN after every number.
+bool XBefore(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return !std::isnan(a) && std::isnan(b);
+    return a < b;
+}
+
+}  // namespace
+
+bool ChannelLine::Column::KeepsEdge(double x) const
+{
+    return XBefore(keepFromX, x) && !XBefore(keepToX, x);
+}
+
+void ChannelLine::SetColumn(size_t at, qsizetype lo, qsizetype hi, qsizetype tolerance) const
+{
+    if (at >= columns_.size())
+        columns_.resize(at + 1);
+    Column& column = columns_[at];
+    if (column.lo != lo || column.hi != hi) {
+        column = Column{};
+        column.lo = lo;
+        column.hi = hi;
+    }
+    // The exact edge is within the tolerance of hi while the edge's X is
+    // after keepFromX and not after keepToX.
+    const qsizetype before = hi - tolerance - 1;
+    const qsizetype after = hi + tolerance;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    column.keepFromX = before >= lo ? points_.X(before) : -kInf;
+    column.keepToX = after < points_.Count() ? points_.X(after) : kInf;
+}
+
+const ChannelLine::Column& ChannelLine::ColumnAt(size_t at, qsizetype lo, qsizetype hi) const
+{
+    // Valid while the store's revision is the one LinePolygons checked: only
+    // points appended after [lo, hi) can have come since.
+    if (at >= columns_.size())
+        columns_.resize(at + 1);
+    Column& column = columns_[at];
+    if (column.lo != lo || column.hi != hi || !column.read) {
+        if (column.lo != lo || column.hi != hi) {
+            column = Column{};
+            column.lo = lo;
+            column.hi = hi;
+        }
+        column.extent = points_.Extent(lo, hi);
+        column.yFirst = points_.Y(lo);
+        column.yLast = points_.Y(hi - 1);
+        column.read = true;
+    }
+    return column;
+}
+
+std::vector<QPolygon> ChannelLine::ScreenPolygons() const
+{
+    // Without antialiasing the line lands on whole pixels: each point is
+    // taken to its pixel first, points that fall on the pixel before them are
+    // left out, so a column of many points costs a stroke or two.
+    std::vector<QPolygon> out;
+    for (const QPolygonF& line : LinePolygons()) {
+        QPolygon pixels;
+        pixels.reserve(line.size());
+        for (const QPointF& p : line) {
+            // The pixel a point falls in, as the painter fills it for a thin
+            // line drawn without antialiasing (pixel i covers [i, i + 1)).
+            const QPoint q(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+            if (pixels.isEmpty() || pixels.constLast() != q)
+                pixels.append(q);
+        }
+        out.push_back(std::move(pixels));
+    }
+    return out;
+}
+
+ChannelLine::AxesState ChannelLine::CurrentAxes() const
+{
+    const QCPAxis* keyAxis = mKeyAxis.data();
+    const QCPAxis* valueAxis = mValueAxis.data();
+    if (!keyAxis || !valueAxis || !keyAxis->axisRect())
+        return {};
+    return {keyAxis->axisRect()->rect(), keyAxis->range(), valueAxis->range(), points_.Revision(), points_.Count()};
+}
+
+void ChannelLine::Prepare(std::vector<QPolygon> polygons)
+{
+    prepared_ = std::move(polygons);
+    preparedFor_ = CurrentAxes();
+    hasPrepared_ = true;
+}
+
+void ChannelLine::ForgetPrepared()
+{
+    prepared_.clear();
+    hasPrepared_ = false;
+}
+
 void ChannelLine::draw(QCPPainter* painter)
 {
-    const std::vector<QPolygonF> lines = LinePolygons();
-    if (lines.empty())
-        return;
+    std::vector<QPolygon> prepared;
+    std::swap(prepared, prepared_);
+    const bool usePrepared = hasPrepared_ && preparedFor_ == CurrentAxes();
+    hasPrepared_ = false;
     // On screen the one-pixel line is drawn without antialiasing, as a fast
     // line is: it costs several times less at display pace. Pictures, prints
     // and vector files (no caching or vectorised painters) keep the smooth line.
@@ -199,24 +324,15 @@ void ChannelLine::draw(QCPPainter* painter)
     painter->setPen(mPen);
     painter->setBrush(Qt::NoBrush);
     if (painter->antialiasing()) {
-        for (const QPolygonF& line : lines)
+        for (const QPolygonF& line : LinePolygons())
             painter->drawPolyline(line);
         return;
     }
-    // Without antialiasing the line lands on whole pixels: rounded first (as
-    // the chart's other lines are), points that fall on the pixel before them
-    // are left out, so a column of many points costs a stroke or two.
-    QPolygon pixels;
-    for (const QPolygonF& line : lines) {
-        pixels.clear();
-        for (const QPointF& p : line) {
-            const QPoint q = p.toPoint();
-            if (pixels.isEmpty() || pixels.constLast() != q)
-                pixels.append(q);
-        }
+    const std::vector<QPolygon> lines = usePrepared ? std::move(prepared) : ScreenPolygons();
+    for (const QPolygon& pixels : lines) {
         if (pixels.size() == 1)
             painter->drawPoint(pixels.constFirst());
-        else
+        else if (pixels.size() > 1)
             painter->drawPolyline(pixels);
     }
 }
@@ -234,7 +350,7 @@ void GraphSeries::Append(double x, double y)
     const double previousX = points.Count() > 0 ? points.X(points.Count() - 1) : x;
     points.Append(x, y);
     if (Active() && !chart_.ReplotPending() && chart_.Shows(previousX, x))
-        chart_.RequestReplot();
+        chart_.RequestDataReplot();
 }
 
 void GraphSeries::Clear()
@@ -382,9 +498,47 @@ QColor ChartView::SwatchColor(int channel)
     return LineColor(channel);
 }
 
+// What one frame shows: equal frames are equal on every pixel. Lines are kept
+// as the whole pixels they are drawn on; ticks, grid lines and tick labels as
+// the half pixel their position falls in (lines are drawn at the nearest
+// whole pixel, labels half their width or height off it, so the half pixel
+// decides where each lands).
+struct ChartView::Frame {
+    QSize size;
+    QRect axisRect;
+    QCPRange yRange;
+    std::vector<qint64> ticks;
+    QVector<QString> labels;
+    bool note = false;
+    QString noteText;
+    std::array<std::vector<QPolygon>, kChannelCount> lines;
+    bool operator==(const Frame&) const = default;
+};
+
+namespace {
+
+void AddTicks(std::vector<qint64>& out, QVector<QString>& labels, QCPAxis& axis, const QLocale& locale)
+{
+    QVector<double> ticks;
+    QVector<double> subTicks;
+    QVector<QString> tickLabels;
+    const QString format = axis.numberFormat();
+    axis.ticker()->generate(axis.range(), locale, format.isEmpty() ? QLatin1Char('g') : format.at(0),
+                            axis.numberPrecision(), ticks, axis.subTicks() ? &subTicks : nullptr,
+                            axis.tickLabels() ? &tickLabels : nullptr);
+    const AxisMap pixel(axis);
+    for (const QVector<double>* list : {&ticks, &subTicks}) {
+        for (double t : *list)
+            out.push_back(static_cast<qint64>(std::floor(pixel(t) * 2.0)));
+        out.push_back(std::numeric_limits<qint64>::min());  // ends the list
+    }
+    labels += tickLabels;
+}
+
+}  // namespace
+
 ChartView::ChartView(QWidget* parent)
-    : QCustomPlot(parent), leftAxis_(std::make_unique<AppliedYAxis>(*this)),
-      pace_([this] { replot(rpRefreshHint); })
+    : QCustomPlot(parent), leftAxis_(std::make_unique<AppliedYAxis>(*this)), pace_([this] { DrawFrame(); })
 {
     setObjectName(QStringLiteral("Chart1"));
     // No legend: out of the layout, it costs nothing at each redraw.
@@ -423,6 +577,12 @@ ChartView::ChartView(QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
     axisRect()->setRangeZoomAxes(xAxis, yAxis);
     connect(this, &QCustomPlot::beforeReplot, this, &ChartView::BeforeReplot);
+    // A redraw not made by DrawFrame (a zoom, a resize, a picture) leaves the
+    // screen unknown to it: its next frame is drawn.
+    connect(this, &QCustomPlot::afterReplot, this, [this] {
+        if (!drawingFrame_)
+            drawn_.reset();
+    });
     connect(selectionRect(), &QCPSelectionRect::accepted, this, [this] { UserMovedView(); });
     ShowAppliedYRange();
 }
@@ -498,7 +658,53 @@ void ChartView::BeforeReplot()
 
 void ChartView::RequestReplot()
 {
+    mustDraw_ = true;
     pace_.Request();
+}
+
+void ChartView::RequestDataReplot()
+{
+    pace_.Request();
+}
+
+std::unique_ptr<ChartView::Frame> ChartView::CurrentFrame() const
+{
+    auto frame = std::make_unique<Frame>();
+    frame->size = size();
+    frame->axisRect = axisRect()->rect();
+    frame->yRange = yAxis->range();
+    AddTicks(frame->ticks, frame->labels, *xAxis, locale());
+    AddTicks(frame->ticks, frame->labels, *yAxis, locale());
+    frame->note = note_->visible();
+    frame->noteText = note_->text();
+    for (int k = 1; k <= kChannelCount; ++k) {
+        const ChannelLine& line = series_[static_cast<size_t>(k - 1)]->Line();
+        if (line.visible())
+            frame->lines[static_cast<size_t>(k - 1)] = line.ScreenPolygons();
+    }
+    return frame;
+}
+
+void ChartView::DrawFrame()
+{
+    BeforeReplot();
+    std::unique_ptr<Frame> frame = CurrentFrame();
+    if (!mustDraw_ && drawn_ && *frame == *drawn_) {
+        ++framesSkipped_;
+        return;
+    }
+    mustDraw_ = false;
+    for (int k = 1; k <= kChannelCount; ++k)
+        LineOf(k).Prepare(frame->lines[static_cast<size_t>(k - 1)]);
+    drawingFrame_ = true;
+    replot(rpRefreshHint);
+    drawingFrame_ = false;
+    ++framesDrawn_;
+    for (int k = 1; k <= kChannelCount; ++k)
+        LineOf(k).ForgetPrepared();
+    // The layout may have moved the axis rectangle (wider tick labels): the
+    // lines were then computed anew while drawing, as they are now.
+    drawn_ = axisRect()->rect() == frame->axisRect ? std::move(frame) : CurrentFrame();
 }
 
 bool ChartView::ViewChanged() const

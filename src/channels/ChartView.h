@@ -38,13 +38,55 @@ public:
                            const QCPRange& inKeyRange = QCPRange()) const override;
     // The polyline that draw() strokes, in pixels, split where the line breaks.
     std::vector<QPolygonF> LinePolygons() const;
+    // The same on whole pixels, as the screen shows it without antialiasing:
+    // rounded, with points on the pixel before them left out.
+    std::vector<QPolygon> ScreenPolygons() const;
+    // Hands draw() the screen polygons computed for the axes as they are now;
+    // it draws them if the axes are still so (no work twice in one frame).
+    void Prepare(std::vector<QPolygon> polygons);
+    void ForgetPrepared();
 
 protected:
     void draw(QCPPainter* painter) override;
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
 private:
+    // What the axes were when a drawing was computed.
+    struct AxesState {
+        QRect rect;
+        QCPRange x;
+        QCPRange y;
+        quint64 revision = 0;
+        qsizetype count = 0;
+        bool operator==(const AxesState&) const = default;
+    };
+    AxesState CurrentAxes() const;
+    // What a drawing read of pixel column `at`, the points [lo, hi): kept for
+    // the next drawing, which reads nothing again while the column holds the
+    // same points and they have not changed (points appended after them
+    // change nothing).
+    struct Column {
+        qsizetype lo = 0;
+        qsizetype hi = 0;
+        bool read = false;  // extent, yFirst and yLast hold
+        YExtent extent;
+        double yFirst = 0;
+        double yLast = 0;
+        // The column's right edge hi may stay while the exact edge's X is in (keepFromX, keepToX].
+        double keepFromX = std::numeric_limits<double>::quiet_NaN();
+        double keepToX = std::numeric_limits<double>::quiet_NaN();
+        bool KeepsEdge(double x) const;
+    };
+    const Column& ColumnAt(size_t at, qsizetype lo, qsizetype hi) const;
+    void SetColumn(size_t at, qsizetype lo, qsizetype hi, qsizetype tolerance) const;
+
     PointStore points_;
+    mutable std::vector<Column> columns_;
+    mutable quint64 columnsRevision_ = 0;
+    mutable qsizetype columnsCount_ = 0;
+    std::vector<QPolygon> prepared_;
+    AxesState preparedFor_;
+    bool hasPrepared_ = false;
 };
 
 // One channel's series over its chart line; every change that can show asks
@@ -104,6 +146,11 @@ public:
     void ShowKeyRange(const QCPRange& range);
     // Asks for a redraw at display pace (see DisplayPace): many changes make one frame.
     void RequestReplot();
+    // The same for new points: the frame is drawn only if it changes a pixel.
+    void RequestDataReplot();
+    // Frames drawn and frames found to change no pixel (for measurements).
+    qint64 FramesDrawn() const { return framesDrawn_; }
+    qint64 FramesSkipped() const { return framesSkipped_; }
     bool ReplotPending() const { return pace_.Pending(); }
     XView HorizontalView() const { return xView_; }
     bool AutoBottomAxis() const { return xView_ == XView::Whole; }
@@ -129,6 +176,11 @@ protected:
 
 private:
     class AppliedYAxis;
+    struct Frame;
+    // A display-paced frame: drawn unless it would show exactly what the
+    // screen shows (same size, ticks, labels, note and line pixels).
+    void DrawFrame();
+    std::unique_ptr<Frame> CurrentFrame() const;
     void BeforeReplot();
     void ShowAppliedYRange();
     // After the user moved the view: following or looking back.
@@ -139,6 +191,11 @@ private:
     std::array<std::unique_ptr<GraphSeries>, kChannelCount> series_;
     std::unique_ptr<AppliedYAxis> leftAxis_;
     DisplayPace pace_;
+    std::unique_ptr<Frame> drawn_;  // what the screen shows, when known
+    bool mustDraw_ = true;
+    bool drawingFrame_ = false;
+    qint64 framesDrawn_ = 0;
+    qint64 framesSkipped_ = 0;
     QCPItemText* note_ = nullptr;
     XView xView_ = XView::Whole;
     double followWidth_ = 0;

@@ -341,5 +341,82 @@ TEST(ChartView, BottomAxisFollowsTheFiniteXOfALoadedFile)
     }
 }
 
+
+// The live end of a long run: frames that would change no pixel are not
+// drawn, and what the screen shows then is what a full redraw draws.
+class LiveFrames : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        chart.resize(400, 300);
+        chart.LeftAxis().SetMaximum(2000);
+        chart.LeftAxis().SetMinimum(-2000);
+        chart.SeriesOf(1).SetActive(true);
+        std::vector<Point> points;
+        for (int i = 0; i < 200'000; ++i)
+            points.push_back({i * 0.1 - 20'003.05, 500 * std::sin(i * 1e-3)});  // no tick comes into view
+        lastX = points.back().x;
+        lastY = points.back().y;
+        chart.SeriesOf(1).ReplaceSorted(std::move(points));
+        ServeFrame();
+    }
+    void ServeFrame()
+    {
+        QTest::qWait(DisplayPace::kFrameMs + 10);
+        QCoreApplication::processEvents();
+    }
+    // A point a tenth of a second after the last, at the last point's height.
+    void AppendQuietPoint()
+    {
+        lastX += 0.1;
+        chart.SeriesOf(1).Append(lastX, lastY);
+        ServeFrame();
+    }
+    ChartView chart;
+    double lastX = 0;
+    double lastY = 0;
+};
+
+TEST_F(LiveFrames, NewPointsThatChangeNoPixelAreNotDrawnAndTheScreenStaysExact)
+{
+    const qint64 drawn = chart.FramesDrawn();
+    const qint64 skipped = chart.FramesSkipped();
+    ASSERT_GT(drawn, 0);
+    for (int i = 0; i < 5; ++i)
+        AppendQuietPoint();
+    EXPECT_EQ(chart.FramesDrawn(), drawn);
+    EXPECT_EQ(chart.FramesSkipped(), skipped + 5);
+    EXPECT_EQ(chart.xAxis->range().upper, lastX);  // the axis follows all the same
+
+    const QImage shown = chart.grab().toImage();
+    chart.replot();
+    EXPECT_EQ(chart.grab().toImage(), shown);
+
+    // A redraw the frames did not make (a picture, a zoom): the next frame is drawn.
+    AppendQuietPoint();
+    EXPECT_EQ(chart.FramesDrawn(), drawn + 1);
+
+    // A spike widens the last column's stroke: drawn.
+    lastX += 0.1;
+    chart.SeriesOf(1).Append(lastX, 1900);
+    ServeFrame();
+    EXPECT_EQ(chart.FramesDrawn(), drawn + 2);
+    const QImage spiked = chart.grab().toImage();
+    EXPECT_TRUE(spiked != shown);
+    chart.replot();
+    EXPECT_TRUE(chart.grab().toImage() == spiked);
+}
+
+TEST_F(LiveFrames, ChangesOtherThanNewPointsAreAlwaysDrawn)
+{
+    const qint64 drawn = chart.FramesDrawn();
+    chart.SeriesOf(1).SetY(0, chart.SeriesOf(1).Y(0));  // the same value: still drawn
+    ServeFrame();
+    EXPECT_EQ(chart.FramesDrawn(), drawn + 1);
+    chart.LeftAxis().SetMaximum(2000);
+    ServeFrame();
+    EXPECT_EQ(chart.FramesDrawn(), drawn + 2);
+}
+
 }  // namespace
 }  // namespace rm9::channels
