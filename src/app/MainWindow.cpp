@@ -8,7 +8,6 @@
 #include "channels/ChartView.h"
 #include "channels/FilterSeries.h"
 #include "common/Command.h"
-#include "common/DisplayPace.h"
 #include "common/LocaleText.h"
 #include "common/OuterSizeKeeper.h"
 #include "common/SaveFile.h"
@@ -51,18 +50,21 @@ int SpinValue(const QSpinBox& spin)
 }
 
 // Texts that change with every measurement (status panels, readouts, labels,
-// the caption) are kept here and put on the screen at display pace (see
-// DisplayPace), however many measurements arrive: setting a label's text costs
+// the caption) are kept here and put on the screen at display pace, in the
+// chart's frames (see DisplayPace), however many measurements arrive: setting a label's text costs
 // far more than decoding the frame. Reads see the latest text at once; the
 // screen shows the latest text of each at the next frame.
 class MainWindow::DeferredTexts final {
 public:
-    explicit DeferredTexts(std::function<void(const QString&)> setCaption)
-        : setCaption_(std::move(setCaption)), pace_([this] { Show(); })
+    // requestFrame asks for the next frame, which calls Show().
+    DeferredTexts(std::function<void(const QString&)> setCaption, std::function<void()> requestFrame)
+        : setCaption_(std::move(setCaption)), requestFrame_(std::move(requestFrame))
     {
     }
     int Add(QLabel* label)
     {
+        // Opaque: a new text repaints the label alone, not the panel under it.
+        label->setAutoFillBackground(true);
         slots_.push_back({label, label->text(), false});
         return static_cast<int>(slots_.size()) - 1;
     }
@@ -73,7 +75,7 @@ public:
             return;
         s.text = text;
         s.dirty = true;
-        pace_.Request();
+        requestFrame_();
     }
     const QString& Text(int slot) const { return slots_[static_cast<size_t>(slot)].text; }
     void SetCaption(const QString& text)
@@ -83,16 +85,8 @@ public:
         captionSet_ = true;
         caption_ = text;
         captionDirty_ = true;
-        pace_.Request();
+        requestFrame_();
     }
-    void Flush() { pace_.Serve(); }
-
-private:
-    struct Slot {
-        QLabel* label;
-        QString text;
-        bool dirty;
-    };
     void Show()
     {
         for (Slot& s : slots_) {
@@ -106,12 +100,19 @@ private:
             setCaption_(caption_);
         }
     }
+
+private:
+    struct Slot {
+        QLabel* label;
+        QString text;
+        bool dirty;
+    };
     std::vector<Slot> slots_;
     QString caption_;
     bool captionDirty_ = false;
     bool captionSet_ = false;
     std::function<void(const QString&)> setCaption_;
-    DisplayPace pace_;
+    std::function<void()> requestFrame_;
 };
 
 // The eight channel rows: box, number label, swatch and readout, and the
@@ -237,7 +238,10 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     chart_ = new channels::ChartView(this);
-    texts_ = std::make_unique<DeferredTexts>([this](const QString& caption) { setWindowTitle(caption); });
+    // The texts and the chart go to the screen in the same frames: one paint for all.
+    texts_ = std::make_unique<DeferredTexts>([this](const QString& caption) { setWindowTitle(caption); },
+                                             [this] { chart_->RequestFrame(); });
+    chart_->SetFrameHook([this] { texts_->Show(); });
     channels_ = std::make_unique<ChannelWidgets>(*chart_, *texts_);
     middle->addWidget(BuildChannelPanel());
     middle->addWidget(chart_, 1);
@@ -501,7 +505,7 @@ QString MainWindow::StatusPanelText(int panel) const
 
 void MainWindow::FlushDisplay()
 {
-    texts_->Flush();
+    texts_->Show();
 }
 
 void MainWindow::ToggleConnection()

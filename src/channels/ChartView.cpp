@@ -538,7 +538,11 @@ void AddTicks(std::vector<qint64>& out, QVector<QString>& labels, QCPAxis& axis,
 }  // namespace
 
 ChartView::ChartView(QWidget* parent)
-    : QCustomPlot(parent), leftAxis_(std::make_unique<AppliedYAxis>(*this)), pace_([this] { DrawFrame(); })
+    : QCustomPlot(parent), leftAxis_(std::make_unique<AppliedYAxis>(*this)), pace_([this] {
+          if (frameHook_)
+              frameHook_();
+          DrawFrame();
+      })
 {
     setObjectName(QStringLiteral("Chart1"));
     // No legend: out of the layout, it costs nothing at each redraw.

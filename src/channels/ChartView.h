@@ -148,6 +148,10 @@ public:
     void RequestReplot();
     // The same for new points: the frame is drawn only if it changes a pixel.
     void RequestDataReplot();
+    // A frame for the window's other changing texts, which the hook puts on
+    // the screen at the start of every frame: one paint for the window.
+    void RequestFrame() { pace_.Request(); }
+    void SetFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
     // Frames drawn and frames found to change no pixel (for measurements).
     qint64 FramesDrawn() const { return framesDrawn_; }
     qint64 FramesSkipped() const { return framesSkipped_; }
@@ -191,6 +195,7 @@ private:
     std::array<std::unique_ptr<GraphSeries>, kChannelCount> series_;
     std::unique_ptr<AppliedYAxis> leftAxis_;
     DisplayPace pace_;
+    std::function<void()> frameHook_;
     std::unique_ptr<Frame> drawn_;  // what the screen shows, when known
     bool mustDraw_ = true;
     bool drawingFrame_ = false;

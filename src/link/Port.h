@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace rm9::link {
 
 // A serial port as the link uses it: receive only, raw bytes.
@@ -29,6 +31,15 @@ public:
     // The device went away while open (read or resource error). Bytes that
     // arrived before still come from Read. Cleared by the next successful Open.
     virtual bool DeviceLost() const = 0;
+
+    // Asks to be told, on the owning thread, when bytes have arrived or the
+    // device was lost, so that the link need not poll often. False for a port
+    // that cannot tell: it is polled.
+    virtual bool SetArrivalHandler(std::function<void()> handler)
+    {
+        (void)handler;
+        return false;
+    }
 };
 
 }  // namespace rm9::link

@@ -8,6 +8,16 @@ QtSerialPortAdapter::QtSerialPortAdapter()
 {
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
                      [this](QSerialPort::SerialPortError error) { OnError(error); });
+    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] {
+        if (arrived_)
+            arrived_();
+    });
+}
+
+bool QtSerialPortAdapter::SetArrivalHandler(std::function<void()> handler)
+{
+    arrived_ = std::move(handler);
+    return true;
 }
 
 QtSerialPortAdapter::~QtSerialPortAdapter()
@@ -109,6 +119,8 @@ void QtSerialPortAdapter::ReleaseLostDevice()
     held_.append(port_.readAll());
     port_.close();
     port_.clearError();
+    if (arrived_)
+        arrived_();
 }
 
 }  // namespace rm9::link

@@ -21,6 +21,7 @@ public:
     void SetBaudRate(int baudRate) override;
     QByteArray Read(qint64 maxBytes) override;
     bool DeviceLost() const override { return lost_; }
+    bool SetArrivalHandler(std::function<void()> handler) override;
 
     // Bytes received and not yet read.
     qint64 BytesWaiting() const;
@@ -33,6 +34,7 @@ private:
     int baudRate_ = 9600;
     bool lost_ = false;
     QByteArray held_;  // read off a lost device before it was closed
+    std::function<void()> arrived_;
 };
 
 }  // namespace rm9::link

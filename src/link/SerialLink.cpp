@@ -44,11 +44,35 @@ SerialLink::SerialLink(Port& port, Prompts& prompts, std::function<void(QByteArr
     noticeTimer_.setSingleShot(true);
     noticeTimer_.setInterval(0);
     connect(&noticeTimer_, &QTimer::timeout, this, &SerialLink::ShowOverflowNotices);
+    toldOfArrivals_ = port_.SetArrivalHandler([this] { PostRead(); });
 }
 
 SerialLink::~SerialLink()
 {
+    port_.SetArrivalHandler({});
     Close();
+}
+
+void SerialLink::PostRead()
+{
+    // Read on the event loop's next turn, outside the port's own notification
+    // (reading may close a lost device); many arrivals meanwhile make one read.
+    if (readPosted_)
+        return;
+    readPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            readPosted_ = false;
+            ReadPort();
+        },
+        Qt::QueuedConnection);
+}
+
+void SerialLink::SetPollInterval()
+{
+    // While the device is away it is tried again every kPollsPerRetry polls.
+    readTimer_.setInterval(toldOfArrivals_ && !waitingForDevice_ ? kWatchMs : kPollMs);
 }
 
 bool SerialLink::Open(const QString& device, int baudRate)
@@ -60,6 +84,7 @@ bool SerialLink::Open(const QString& device, int baudRate)
     device_ = device;
     open_ = true;
     waitingForDevice_ = false;
+    SetPollInterval();
     readTimer_.start();
     return true;
 }
@@ -101,8 +126,10 @@ void SerialLink::ReadPort()
         if (++pollsSinceRetry_ < kPollsPerRetry)
             return;
         pollsSinceRetry_ = 0;
-        if (port_.Open(device_, baudRate_))
+        if (port_.Open(device_, baudRate_)) {
             waitingForDevice_ = false;
+            SetPollInterval();
+        }
         return;
     }
     bool readAny = false;
@@ -120,6 +147,7 @@ void SerialLink::ReadPort()
         port_.Close();
         waitingForDevice_ = true;
         pollsSinceRetry_ = 0;
+        SetPollInterval();
     }
     if (!queue_.IsEmpty())
         ScheduleDelivery();

@@ -12,9 +12,10 @@
 
 namespace rm9::link {
 
-// Reads an open port every 10 ms into its own bounded byte queue and
-// delivers the queued bytes, on the thread that owns it, in deliveries of at
-// most 2048 bytes.
+// Reads an open port into its own bounded byte queue and delivers the queued
+// bytes, on the thread that owns it, in deliveries of at most 2048 bytes. A
+// port that tells when bytes arrive is read then (and every 100 ms besides);
+// any other is read every 10 ms.
 //
 // Reading and delivering are driven by two timers. The read timer never
 // delivers and never opens a box, so it keeps firing inside the nested event
@@ -41,6 +42,8 @@ class SerialLink : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPollMs = 10;
+    // The read timer's period when the port tells of arrivals itself.
+    static constexpr int kWatchMs = 100;
     static constexpr qsizetype kMaxDelivery = 2048;
     // How long one turn of delivering may take before other events run.
     static constexpr qint64 kDrainBudgetNs = 5'000'000;
@@ -88,6 +91,8 @@ public:
 
 private:
     void ScheduleDelivery();
+    void PostRead();
+    void SetPollInterval();
     void Overflowed(qint64 droppedBytes);
     void ShowOverflowNotices();
     QString OverflowText() const;
@@ -105,6 +110,8 @@ private:
     bool open_ = false;
     bool delivering_ = false;
     bool waitingForDevice_ = false;
+    bool toldOfArrivals_ = false;
+    bool readPosted_ = false;
     int pollsSinceRetry_ = 0;
     qint64 dropped_ = 0;
     int overflows_ = 0;
