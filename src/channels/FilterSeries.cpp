@@ -30,11 +30,31 @@ void FilterYs(Series& series, int a)
     series.SetAllY(y);
 }
 
+// The same passes on the store's own points: no copy of the Y values, and the
+// summary is rebuilt in the backward pass while each bucket is in the cache.
+// The same expression in the same order as above gives the same bits.
+void FilterStore(PointStore& store, int a)
+{
+    const double weight = a;
+    const double divisor = a + 1.0;
+    const qsizetype n = store.Count();
+    double p = store.Y(1);
+    auto step = [&](double y) {
+        p = (y + weight * p) / divisor;
+        return p;
+    };
+    store.RewriteY(2, n, false, step);
+    p = store.Y(n - 1);
+    store.RewriteY(1, n - 1, true, step);
+}
+
 }  // namespace
 
 void FilterSeries(Series& series, int a)
 {
     if (series.Count() < 2)
+        return;
+    if (series.EditStore([a](PointStore& store) { FilterStore(store, a); }))
         return;
     FilterYs(series, a);
     ReturnFreedMemory();  // the working copy of the Y values is gone: give it back
