@@ -38,14 +38,16 @@ void FilterStore(PointStore& store, int a)
     const double weight = a;
     const double divisor = a + 1.0;
     const qsizetype n = store.Count();
-    double p = store.Y(1);
-    auto step = [&](double y) {
-        p = (y + weight * p) / divisor;
-        return p;
+    // Each pass carries its previous value by value, so that it stays in a
+    // register across the chain of divisions.
+    auto pass = [weight, divisor](double seed) {
+        return [weight, divisor, p = seed](double y) mutable {
+            p = (y + weight * p) / divisor;
+            return p;
+        };
     };
-    store.RewriteY(2, n, false, step);
-    p = store.Y(n - 1);
-    store.RewriteY(1, n - 1, true, step);
+    store.RewriteY(2, n, false, pass(store.Y(1)));
+    store.RewriteY(1, n - 1, true, pass(store.Y(n - 1)));
 }
 
 }  // namespace
