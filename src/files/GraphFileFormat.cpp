@@ -125,22 +125,27 @@ char* FastNumberText(char* out, double value, int decimals, char separator)
     }
 }
 
-// Calls f(x, y) for every point in order; over the chunks of the series'
-// store when it has one (no virtual call a point).
+// Points a piece of the graph files holds: a megabyte of the binary file.
+constexpr qsizetype kPiecePoints = 65536;
+
+// Calls f(x, y) for the points [first, last) in order; over the chunks of the
+// series' store when it has one (no virtual call a point).
 template <typename F>
-void ForEachPoint(const channels::Series& series, F f)
+void ForEachPoint(const channels::Series& series, qsizetype first, qsizetype last, F f)
 {
     if (const channels::PointStore* store = series.Store()) {
-        for (size_t c = 0; c < store->ChunkCount(); ++c) {
+        while (first < last) {
+            const size_t c = static_cast<size_t>(first >> channels::PointStore::kChunkShift);
+            const qsizetype begin = static_cast<qsizetype>(c) << channels::PointStore::kChunkShift;
             const Point* points = store->ChunkPoints(c);
-            const qsizetype n = store->ChunkLength(c);
-            for (qsizetype i = 0; i < n; ++i)
-                f(points[i].x, points[i].y);
+            const qsizetype end = std::min(last, begin + store->ChunkLength(c));
+            for (qsizetype i = first; i < end; ++i)
+                f(points[i - begin].x, points[i - begin].y);
+            first = end;
         }
         return;
     }
-    const qsizetype count = series.Count();
-    for (qsizetype i = 0; i < count; ++i)
+    for (qsizetype i = first; i < last; ++i)
         f(series.X(i), series.Y(i));
 }
 
@@ -251,29 +256,51 @@ void AppendNumberText(QByteArray& out, double value, int decimals, QChar separat
     ByteWriter(out, separator, width + 32).Number(value, decimals, width);
 }
 
-QByteArray BinaryGraphBytes(const channels::Series& series)
+ByteSource BinaryGraphSource(const channels::Series& series)
 {
     const qsizetype count = series.Count();
-    QByteArray bytes(4 + 16 * count, Qt::Uninitialized);
-    char* at = bytes.data();
-    qToLittleEndian(static_cast<qint32>(count), at);
-    at += 4;
-    ForEachPoint(series, [&at](double x, double y) {
-        AppendLittleEndian(at, x);
-        AppendLittleEndian(at, y);
-    });
-    return bytes;
+    return [&series, count, next = qsizetype(-1)](QByteArray& piece) mutable {
+        if (next < 0) {  // the count first
+            piece.resize(4);
+            qToLittleEndian(static_cast<qint32>(count), piece.data());
+            next = 0;
+            return count > 0;
+        }
+        const qsizetype last = std::min(count, next + kPiecePoints);
+        piece.resize(16 * (last - next));
+        char* at = piece.data();
+        ForEachPoint(series, next, last, [&at](double x, double y) {
+            AppendLittleEndian(at, x);
+            AppendLittleEndian(at, y);
+        });
+        next = last;
+        return next < count;
+    };
+}
+
+ByteSource TextGraphSource(const channels::Series& series, QChar separator)
+{
+    const qsizetype count = series.Count();
+    return [&series, separator, count, next = qsizetype(0)](QByteArray& piece) mutable {
+        const qsizetype last = std::min(count, next + kPiecePoints);
+        piece.resize(0);  // keeps its memory for the next piece
+        {
+            ByteWriter out(piece, separator, (last - next) * 24);
+            ForEachPoint(series, next, last, [&out](double x, double y) { out.GraphLine(x, y); });
+        }
+        next = last;
+        return next < count;
+    };
+}
+
+QByteArray BinaryGraphBytes(const channels::Series& series)
+{
+    return CollectBytes(BinaryGraphSource(series));
 }
 
 QByteArray TextGraphBytes(const channels::Series& series, QChar separator)
 {
-    const qsizetype count = series.Count();
-    QByteArray bytes;
-    {
-        ByteWriter out(bytes, separator, count * 24);
-        ForEachPoint(series, [&out](double x, double y) { out.GraphLine(x, y); });
-    }
-    return bytes;
+    return CollectBytes(TextGraphSource(series, separator));
 }
 
 qsizetype CombinedLineCount(channels::ChannelPanel& channels)

@@ -141,12 +141,13 @@ TEST(NumberText, MatchesFixedTextAtNastyValues)
 // The text graph file is line for line "X<TAB><blank>Y<CR><LF>" in the number
 // text form, and both files are the same whether the series is read point by
 // point or over the chunks of its store (past a chunk edge, with values that
-// take the slow path).
+// take the slow path), across the pieces the files are written in.
 TEST(GraphFileBytes, SameFromAStoreAsPointByPoint)
 {
     const std::vector<double> nasty = NastyValues();
-    const size_t n = 3000 + nasty.size() + 200;
-    ASSERT_GT(n, 4096u);
+    // Past a chunk (4096 points) and a piece of the file (65536 points).
+    const size_t n = 70000;
+    ASSERT_LT(3000 + nasty.size(), n);
     std::vector<channels::Point> points;
     std::mt19937_64 random(99);
     for (size_t i = 0; i < n; ++i)
