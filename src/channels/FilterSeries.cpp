@@ -30,11 +30,33 @@ void FilterYs(Series& series, int a)
     series.SetAllY(y);
 }
 
+// The same passes on the store's own points: no copy of the Y values, and the
+// summary is rebuilt in the backward pass while each bucket is in the cache.
+// The same expression in the same order as above gives the same bits.
+void FilterStore(PointStore& store, int a)
+{
+    const double weight = a;
+    const double divisor = a + 1.0;
+    const qsizetype n = store.Count();
+    // Each pass carries its previous value by value, so that it stays in a
+    // register across the chain of divisions.
+    auto pass = [weight, divisor](double seed) {
+        return [weight, divisor, p = seed](double y) mutable {
+            p = (y + weight * p) / divisor;
+            return p;
+        };
+    };
+    store.RewriteY(2, n, false, pass(store.Y(1)));
+    store.RewriteY(1, n - 1, true, pass(store.Y(n - 1)));
+}
+
 }  // namespace
 
 void FilterSeries(Series& series, int a)
 {
     if (series.Count() < 2)
+        return;
+    if (series.EditStore([a](PointStore& store) { FilterStore(store, a); }))
         return;
     FilterYs(series, a);
     ReturnFreedMemory();  // the working copy of the Y values is gone: give it back

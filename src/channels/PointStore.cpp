@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace rm9::channels {
@@ -39,9 +45,33 @@ void ReturnFreedMemory()
 PointStore::PointStore() = default;
 PointStore::~PointStore() = default;
 
+namespace {
+
+// Asks the system for all pages of a new block in one call: a page fault for
+// each 4 KiB page the first write meets costs far more, on some virtual
+// machines several microseconds a page. Only a hint: where the system cannot
+// do it, the pages come with the first writes as usual.
+void PopulatePages(void* block, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes + page - 1) & ~(page - 1);
+    (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+}  // namespace
+
 void PointStore::AddChunk()
 {
-    chunks_.push_back(std::make_unique<Chunk>());
+    // The pages first, then the chunk's initial values are written into them.
+    void* memory = ::operator new(sizeof(Chunk));
+    PopulatePages(memory, sizeof(Chunk));
+    chunks_.push_back(std::unique_ptr<Chunk>(new (memory) Chunk()));
     chunkExtents_.emplace_back();
     chunkFirstX_.push_back(0);
 }

@@ -80,6 +80,22 @@ public:
     void ReplaceSorted(std::vector<Point> points);
     std::vector<double> AllY() const;
     void SetAllY(const std::vector<double>& ys);
+    // Rewrites the Y of points [first, last) in place, one after another in
+    // ascending index order (descending when `backward`), each as
+    // y = step(y). The summary is brought up to date bucket by bucket while
+    // the bucket's points are still in the cache, so a pass over millions of
+    // points reads them once and allocates nothing.
+    template <typename Step>
+    void RewriteY(qsizetype first, qsizetype last, bool backward, Step step);
+
+    // The points chunk by chunk, for readers of the whole series: chunk c
+    // holds the points from index c * kChunkSize, ChunkLength(c) of them.
+    size_t ChunkCount() const { return static_cast<size_t>((count_ + kChunkSize - 1) >> kChunkShift); }
+    const Point* ChunkPoints(size_t c) const { return chunks_[c]->points.data(); }
+    qsizetype ChunkLength(size_t c) const
+    {
+        return std::min(kChunkSize, count_ - (static_cast<qsizetype>(c) << kChunkShift));
+    }
 
     // First index whose X is not less than x (NaN X counts as greater than every number).
     qsizetype LowerBound(double x) const;
@@ -130,5 +146,37 @@ private:
     qsizetype count_ = 0;
     quint64 revision_ = 0;
 };
+
+template <typename Step>
+void PointStore::RewriteY(qsizetype first, qsizetype last, bool backward, Step step)
+{
+    first = std::max<qsizetype>(first, 0);
+    last = std::min(last, count_);
+    if (first >= last)
+        return;
+    ++revision_;
+    const qsizetype firstBucket = first >> kBucketShift;
+    const qsizetype lastBucket = (last - 1) >> kBucketShift;
+    for (qsizetype k = 0; k <= lastBucket - firstBucket; ++k) {
+        const qsizetype b = backward ? lastBucket - k : firstBucket + k;
+        const qsizetype begin = b << kBucketShift;
+        Point* points = &MutableAt(begin);
+        const qsizetype from = std::max(first, begin) - begin;
+        const qsizetype to = std::min(last, begin + kBucketSize) - begin;
+        if (backward) {
+            for (qsizetype i = to - 1; i >= from; --i)
+                points[i].y = step(points[i].y);
+        } else {
+            for (qsizetype i = from; i < to; ++i)
+                points[i].y = step(points[i].y);
+        }
+        SummariseBucket(b);
+        // The chunk is done when its last bucket in the order of the pass is.
+        const bool chunkDone = backward ? (b % kBucketsPerChunk == 0 || b == firstBucket)
+                                        : ((b + 1) % kBucketsPerChunk == 0 || b == lastBucket);
+        if (chunkDone)
+            SummariseChunk(static_cast<size_t>(b / kBucketsPerChunk));
+    }
+}
 
 }  // namespace rm9::channels

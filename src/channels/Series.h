@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 #include <vector>
 
 namespace rm9::channels {
+
+class PointStore;
 
 struct Point {
     double x = 0.0;
@@ -35,6 +38,19 @@ public:
     // the chart's series does both in one pass over its data.
     virtual std::vector<double> AllY() const;
     virtual void SetAllY(const std::vector<double>& ys);
+
+    // The PointStore holding these points, when the series keeps them in one
+    // (the chart's series); null otherwise. Whole-series work (smoothing,
+    // saving) then goes over its chunks directly instead of point by point or
+    // through a copy of millions of values.
+    virtual const PointStore* Store() const { return nullptr; }
+    // Runs `edit` on that store in place and shows the result; returns false,
+    // running nothing, when the series has no store.
+    virtual bool EditStore(const std::function<void(PointStore&)>& edit)
+    {
+        (void)edit;
+        return false;
+    }
 
     // Clears this series, then appends every point of `source` in its order.
     void Assign(const Series& source);

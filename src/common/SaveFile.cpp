@@ -127,7 +127,7 @@ void SyncFolder(const QString& folder)
 
 // Writes a new file beside `target` and renames it over the target. `former`
 // is the target's status when it exists.
-QString ReplaceByRename(const QString& target, const QByteArray& bytes, const struct stat* former)
+QString ReplaceByRename(const QString& target, const ByteSource& source, const struct stat* former)
 {
     const QString folder = QFileInfo(target).absolutePath();
     QByteArray temp;
@@ -145,8 +145,12 @@ QString ReplaceByRename(const QString& target, const QByteArray& bytes, const st
         ::unlink(temp.constData());
         return SystemText(error);
     };
-    if (const int error = WriteAll(fd, bytes))
-        return fail(error);
+    QByteArray piece;
+    for (bool more = true; more;) {
+        more = source(piece);
+        if (const int error = WriteAll(fd, piece))
+            return fail(error);
+    }
     if (former) {
         mode_t mode = former->st_mode & 07777;
         // Owner and group first: changing them clears set-id bits. Where they
@@ -199,7 +203,7 @@ QString RewriteInPlace(int fd, const QByteArray& bytes)
 
 }  // namespace
 
-QString WriteWholeFile(const QString& path, const QByteArray& bytes)
+QString WriteWholeFile(const QString& path, const ByteSource& source)
 {
     // Written by hand rather than with QSaveFile, whose messages hide the
     // system's words ("Unknown error" for a full disk) and which replaces
@@ -213,7 +217,7 @@ QString WriteWholeFile(const QString& path, const QByteArray& bytes)
     if (::stat(native.constData(), &former) != 0) {
         if (errno != ENOENT)
             return SystemText(errno);
-        return ReplaceByRename(target, bytes, nullptr);
+        return ReplaceByRename(target, source, nullptr);
     }
     if (S_ISDIR(former.st_mode))
         return SystemText(EISDIR);
@@ -229,9 +233,9 @@ QString WriteWholeFile(const QString& path, const QByteArray& bytes)
     if (fd < 0)
         return SystemText(errno);
     if (former.st_nlink > 1)
-        return RewriteInPlace(fd, bytes);
+        return RewriteInPlace(fd, CollectBytes(source));
     ::close(fd);
-    return ReplaceByRename(target, bytes, &former);
+    return ReplaceByRename(target, source, &former);
 }
 
 bool OpenRegularFileForReading(QFile& file, const QString& path)
@@ -275,7 +279,7 @@ QString WindowsErrorText(DWORD code)
 }  // namespace
 #endif
 
-QString WriteWholeFile(const QString& path, const QByteArray& bytes)
+QString WriteWholeFile(const QString& path, const ByteSource& source)
 {
     const QString targetPath = FinalTarget(path);
     if (targetPath.isEmpty())
@@ -287,6 +291,7 @@ QString WriteWholeFile(const QString& path, const QByteArray& bytes)
         if (!target.isWritable())
             return ErrcText(std::errc::permission_denied);
     }
+    const QByteArray bytes = CollectBytes(source);
     QFile temp;
     for (int attempt = 0;; ++attempt) {
         temp.setFileName(target.absolutePath() + QLatin1Char('/') + TempFileName());
@@ -353,6 +358,25 @@ bool OpenRegularFileForReading(QFile& file, const QString& path)
 }
 
 #endif
+
+QByteArray CollectBytes(const ByteSource& source)
+{
+    QByteArray all;
+    QByteArray piece;
+    for (bool more = true; more;) {
+        more = source(piece);
+        all += piece;
+    }
+    return all;
+}
+
+QString WriteWholeFile(const QString& path, const QByteArray& bytes)
+{
+    return WriteWholeFile(path, [&bytes](QByteArray& piece) {
+        piece = bytes;  // shared, not copied
+        return false;
+    });
+}
 
 QString IoErrorText(const QString& path, const QString& systemText)
 {

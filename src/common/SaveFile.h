@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QFile;
 
 namespace rm9 {
@@ -34,6 +36,21 @@ QString WriteWholeFile(const QString& path, const QByteArray& bytes);
 
 // As WriteWholeFile, but a failure throws IoError naming the file.
 void WriteWholeFileOrThrow(const QString& path, const QByteArray& bytes);
+
+// The content of a file made piece by piece, so that a file of hundreds of
+// megabytes never lies whole in memory: each call sets `piece` to the next
+// bytes (reusing its memory) and returns false with the last piece.
+using ByteSource = std::function<bool(QByteArray& piece)>;
+
+// All the bytes of `source` in one array.
+QByteArray CollectBytes(const ByteSource& source);
+
+// As WriteWholeFile, with the content taken from `source` and written as it
+// comes. Where every byte must be known before the first is written (a
+// hard-linked file, rewritten in place after its space is reserved, and
+// systems other than Unix) the pieces are collected first. The source is
+// called only once the target was found writable.
+QString WriteWholeFile(const QString& path, const ByteSource& source);
 
 // The text of an I/O error: the file and the system's description.
 QString IoErrorText(const QString& path, const QString& systemText);

@@ -1,5 +1,6 @@
 #include "files/GraphFileFormat.h"
 
+#include "channels/PointStore.h"
 #include "common/Cp1251.h"
 #include "common/NumberText.h"
 #include "common/SaveFile.h"
@@ -33,20 +34,29 @@ char SeparatorByte(QChar separator)
     return ToCp1251(QString(separator)).at(0);
 }
 
-// The number text form into `buf` (at least 32 bytes); returns its length, or
-// -1 when the value needs the general path: not finite, more than 3 decimals,
+// Two decimal digits a pair, "00" to "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr quint64 kScale[] = {1, 10, 100, 1000};
+
+// The number text form written at `out` (room for 32 bytes); returns the end
+// of the text, or nullptr when the value needs the general path: not finite,
 // or more than 10 digits in all, where rounding to 10 significant digits and
 // the exponent form come in.
 //
-// Otherwise the rule is the exact binary value rounded to `decimals` places,
+// Otherwise the rule is the exact binary value rounded to `Decimals` places,
 // half away from zero. With value = mantissa * 2^exponent, mantissa < 2^53 and
-// decimals <= 3, mantissa * 10^decimals < 2^63, so the rounding is done
-// exactly in 64-bit integers.
-int FastNumberText(char* buf, double value, int decimals, char separator)
+// Decimals <= 3, mantissa * 10^Decimals < 2^63, so the rounding is done
+// exactly in 64-bit integers. The digits go straight to `out`, two at a time.
+template <int Decimals>
+char* FastNumberText(char* out, double value, char separator)
 {
-    static constexpr quint64 kScale[] = {1, 10, 100, 1000};
-    if (decimals < 0 || decimals > 3 || !(std::fabs(value) < 1e10))  // NaN fails too
-        return -1;
+    static_assert(Decimals >= 0 && Decimals <= 3);
+    if (!(std::fabs(value) < 1e10))  // NaN fails too
+        return nullptr;
     const auto bits = std::bit_cast<quint64>(value);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -54,30 +64,89 @@ int FastNumberText(char* buf, double value, int decimals, char separator)
     const quint64 mantissa = biased == 0 ? fraction : fraction | (quint64(1) << 52);
     // Below 1e10 < 2^34 the exponent is negative: 1 to 1074 bits are dropped.
     const int shift = 1075 - (biased == 0 ? 1 : biased);
-    const quint64 scaled = mantissa * kScale[decimals];
+    const quint64 scaled = mantissa * kScale[Decimals];
     quint64 rounded = 0;
     if (shift < 64) {
         const quint64 rest = scaled & ((quint64(1) << shift) - 1);
         rounded = (scaled >> shift) + (rest >= (quint64(1) << (shift - 1)) ? 1 : 0);
     }
     if (rounded >= 10'000'000'000ull)
-        return -1;
-    char digits[24];  // least significant first, at least one before the separator
-    int count = 0;
-    const bool zero = rounded == 0;
-    do {
-        digits[count++] = static_cast<char>('0' + rounded % 10);
-        rounded /= 10;
-    } while (rounded != 0 || count <= decimals);
-    int length = 0;
-    if (negative && !zero)  // a value that rounds to zero has no sign
-        buf[length++] = '-';
-    for (int i = count - 1; i >= 0; --i) {
-        buf[length++] = digits[i];
-        if (i == decimals && decimals > 0)
-            buf[length++] = separator;
+        return nullptr;
+    if (negative && rounded != 0)  // a value that rounds to zero has no sign
+        *out++ = '-';
+    // The whole part: its digit count first, then written from its end.
+    quint64 whole = rounded / kScale[Decimals];
+    int length = 1;
+    for (quint64 bound = 10; length < 10 && whole >= bound; bound *= 10)
+        ++length;
+    out += length;
+    char* at = out;
+    while (whole >= 100) {
+        at -= 2;
+        std::memcpy(at, kDigitPairs + 2 * (whole % 100), 2);
+        whole /= 100;
     }
-    return length;
+    if (whole >= 10)
+        std::memcpy(at - 2, kDigitPairs + 2 * whole, 2);
+    else
+        at[-1] = static_cast<char>('0' + whole);
+    if constexpr (Decimals > 0) {
+        const auto part = static_cast<unsigned>(rounded % kScale[Decimals]);
+        *out++ = separator;
+        if constexpr (Decimals == 1) {
+            *out++ = static_cast<char>('0' + part);
+        } else if constexpr (Decimals == 2) {
+            std::memcpy(out, kDigitPairs + 2 * part, 2);
+            out += 2;
+        } else {
+            *out++ = static_cast<char>('0' + part / 100);
+            std::memcpy(out, kDigitPairs + 2 * (part % 100), 2);
+            out += 2;
+        }
+    }
+    return out;
+}
+
+// The same for a number of decimals known only at run time; nullptr also for
+// more than 3 decimals.
+char* FastNumberText(char* out, double value, int decimals, char separator)
+{
+    switch (decimals) {
+    case 0:
+        return FastNumberText<0>(out, value, separator);
+    case 1:
+        return FastNumberText<1>(out, value, separator);
+    case 2:
+        return FastNumberText<2>(out, value, separator);
+    case 3:
+        return FastNumberText<3>(out, value, separator);
+    default:
+        return nullptr;
+    }
+}
+
+// Points a piece of the graph files holds: a megabyte of the binary file.
+constexpr qsizetype kPiecePoints = 65536;
+
+// Calls f(x, y) for the points [first, last) in order; over the chunks of the
+// series' store when it has one (no virtual call a point).
+template <typename F>
+void ForEachPoint(const channels::Series& series, qsizetype first, qsizetype last, F f)
+{
+    if (const channels::PointStore* store = series.Store()) {
+        while (first < last) {
+            const size_t c = static_cast<size_t>(first >> channels::PointStore::kChunkShift);
+            const qsizetype begin = static_cast<qsizetype>(c) << channels::PointStore::kChunkShift;
+            const Point* points = store->ChunkPoints(c);
+            const qsizetype end = std::min(last, begin + store->ChunkLength(c));
+            for (qsizetype i = first; i < end; ++i)
+                f(points[i - begin].x, points[i - begin].y);
+            first = end;
+        }
+        return;
+    }
+    for (qsizetype i = first; i < last; ++i)
+        f(series.X(i), series.Y(i));
 }
 
 void AppendLittleEndian(char*& at, double value)
@@ -117,7 +186,8 @@ public:
     void Number(double value, int decimals, int width = 0)
     {
         char buf[32];
-        const int length = FastNumberText(buf, value, decimals, separatorByte_);
+        const char* end = FastNumberText(buf, value, decimals, separatorByte_);
+        const int length = end != nullptr ? static_cast<int>(end - buf) : -1;
         if (length >= 0 && width <= 16) {
             // Copies of a fixed size compile to a few moves: the bytes past
             // the text are scratch, overwritten by what follows.
@@ -136,6 +206,28 @@ public:
         const QByteArray text = ToCp1251(FixedText(value, kPrecision, decimals, separator_));
         Blanks(width - text.size());
         Put(text.constData(), text.size());
+    }
+    // One line of the text graph file, "X<TAB><blank>Y<CR><LF>", written in
+    // place: at most 34 bytes for numbers of the fast path.
+    void GraphLine(double x, double y)
+    {
+        char* at = FastNumberText<2>(Room(64), x, separatorByte_);
+        if (at == nullptr) {
+            Number(x, 2);
+            at = Room(64);
+        }
+        at[0] = '\t';
+        at[1] = ' ';
+        at += 2;
+        char* end = FastNumberText<3>(at, y, separatorByte_);
+        if (end == nullptr) {
+            at_ = at;
+            Number(y, 3);
+            end = Room(64);
+        }
+        end[0] = '\r';
+        end[1] = '\n';
+        at_ = end + 2;
     }
 
 private:
@@ -164,34 +256,51 @@ void AppendNumberText(QByteArray& out, double value, int decimals, QChar separat
     ByteWriter(out, separator, width + 32).Number(value, decimals, width);
 }
 
-QByteArray BinaryGraphBytes(const channels::Series& series)
+ByteSource BinaryGraphSource(const channels::Series& series)
 {
     const qsizetype count = series.Count();
-    QByteArray bytes(4 + 16 * count, Qt::Uninitialized);
-    char* at = bytes.data();
-    qToLittleEndian(static_cast<qint32>(count), at);
-    at += 4;
-    for (qsizetype i = 0; i < count; ++i) {
-        AppendLittleEndian(at, series.X(i));
-        AppendLittleEndian(at, series.Y(i));
-    }
-    return bytes;
+    return [&series, count, next = qsizetype(-1)](QByteArray& piece) mutable {
+        if (next < 0) {  // the count first
+            piece.resize(4);
+            qToLittleEndian(static_cast<qint32>(count), piece.data());
+            next = 0;
+            return count > 0;
+        }
+        const qsizetype last = std::min(count, next + kPiecePoints);
+        piece.resize(16 * (last - next));
+        char* at = piece.data();
+        ForEachPoint(series, next, last, [&at](double x, double y) {
+            AppendLittleEndian(at, x);
+            AppendLittleEndian(at, y);
+        });
+        next = last;
+        return next < count;
+    };
+}
+
+ByteSource TextGraphSource(const channels::Series& series, QChar separator)
+{
+    const qsizetype count = series.Count();
+    return [&series, separator, count, next = qsizetype(0)](QByteArray& piece) mutable {
+        const qsizetype last = std::min(count, next + kPiecePoints);
+        piece.resize(0);  // keeps its memory for the next piece
+        {
+            ByteWriter out(piece, separator, (last - next) * 24);
+            ForEachPoint(series, next, last, [&out](double x, double y) { out.GraphLine(x, y); });
+        }
+        next = last;
+        return next < count;
+    };
+}
+
+QByteArray BinaryGraphBytes(const channels::Series& series)
+{
+    return CollectBytes(BinaryGraphSource(series));
 }
 
 QByteArray TextGraphBytes(const channels::Series& series, QChar separator)
 {
-    const qsizetype count = series.Count();
-    QByteArray bytes;
-    {
-        ByteWriter out(bytes, separator, count * 24);
-        for (qsizetype i = 0; i < count; ++i) {
-            out.Number(series.X(i), 2);
-            out.Put("\t ", 2);
-            out.Number(series.Y(i), 3);
-            out.Put("\r\n", 2);
-        }
-    }
-    return bytes;
+    return CollectBytes(TextGraphSource(series, separator));
 }
 
 qsizetype CombinedLineCount(channels::ChannelPanel& channels)

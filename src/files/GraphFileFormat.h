@@ -2,6 +2,7 @@
 
 #include "channels/ChannelPanel.h"
 #include "channels/Series.h"
+#include "common/SaveFile.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -20,6 +21,12 @@ QByteArray BinaryGraphBytes(const channels::Series& series);
 // Text graph file: per point "X<TAB><blank>Y<CR><LF>", X with 2 decimals and
 // Y with 3 in the number text form, no heading, no padding.
 QByteArray TextGraphBytes(const channels::Series& series, QChar separator);
+
+// The same two files piece by piece (about a megabyte each), for writing
+// millions of points without holding a whole file in memory. The points are
+// read as the pieces are taken: the series must not change meanwhile.
+ByteSource BinaryGraphSource(const channels::Series& series);
+ByteSource TextGraphSource(const channels::Series& series, QChar separator);
 
 // The number of data lines of the combined text file: the largest point count
 // among the marked channels, 0 when none is marked.

@@ -1,6 +1,7 @@
 #include "files/GraphFiles.h"
 
 #include "common/Command.h"
+#include "common/Errors.h"
 #include "common/SaveFile.h"
 #include "files/GraphFileFormat.h"
 #include "files/GraphFileName.h"
@@ -51,15 +52,19 @@ void GraphFiles::WriteChannel(int channel)
         prompts_.Error(QStringLiteral("Нет данных в канале ") + channels::Suffix(channel));
         return;
     }
-    // Both files are made from the same points before any box can open: while
-    // a box is open, measurements may still arrive and add points.
-    const QByteArray binary = BinaryGraphBytes(series);
-    const QByteArray text = TextGraphBytes(series, separator_);
+    // Both files are written from the same points before any box can open:
+    // while a box is open, measurements may still arrive and add points. So a
+    // failure of the binary file is shown once the text file is written too.
+    // The files are written piece by piece as the points are read: a channel
+    // of millions of points is never held a second time, whole, in memory.
     const QString binaryName = BinaryGraphFileName(graphFileName_, channel);
-    const QString error = WriteWholeFile(binaryName, binary);
-    if (!error.isEmpty())
-        ReportFileError(prompts_, IoErrorText(binaryName, error));
-    WriteWholeFileOrThrow(TextGraphFileName(graphFileName_, channel), text);
+    const QString textName = TextGraphFileName(graphFileName_, channel);
+    const QString binaryError = WriteWholeFile(binaryName, BinaryGraphSource(series));
+    const QString textError = WriteWholeFile(textName, TextGraphSource(series, separator_));
+    if (!binaryError.isEmpty())
+        ReportFileError(prompts_, IoErrorText(binaryName, binaryError));
+    if (!textError.isEmpty())
+        throw IoError(IoErrorText(textName, textError));
 }
 
 void GraphFiles::WriteAllChannels()

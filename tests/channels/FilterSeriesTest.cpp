@@ -1,9 +1,13 @@
 #include "channels/FilterSeries.h"
+#include "support/StoreSeries.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 
 namespace rm9::channels {
 namespace {
@@ -95,6 +99,63 @@ TEST(FilterSeries, LeavesXBitForBit)
     for (qsizetype i = 0; i < s.Count(); ++i)
         EXPECT_EQ(std::bit_cast<quint64>(s.X(i)), std::bit_cast<quint64>(before[size_t(i)].x));
 }
+
+// A series over a PointStore is smoothed in place on its chunks: the same bits
+// as the plain series gives, X untouched, and the summary right afterwards.
+// Sizes around the bucket (64) and chunk (4096) edges.
+class FilterStoreSizes : public testing::TestWithParam<int> {};
+
+TEST_P(FilterStoreSizes, SmoothsInPlaceBitForBitWithTheSummaryRight)
+{
+    const int n = GetParam();
+    std::mt19937 random(n);
+    std::normal_distribution<double> noise(0.0, 40.0);
+    std::vector<Point> points;
+    for (int i = 0; i < n; ++i)
+        points.push_back({i * 0.128, 1000.0 * std::sin(i * 0.01) + noise(random)});
+    // Values that are not numbers, huge and tiny ones, in the middle of a bucket.
+    const double odd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -1.7e308, 5e-324, -0.0};
+    for (size_t k = 0; k < std::size(odd) && n > 40; ++k)
+        points[static_cast<size_t>(random() % static_cast<unsigned>(n))].y = odd[k];
+    for (const int a : {0, 1, 3, 10}) {
+        VectorSeries plain;
+        plain.ReplaceSorted(points);
+        testing_support::StoreSeries stored;
+        stored.ReplaceSorted(points);
+        const quint64 revision = stored.Points().Revision();
+        FilterSeries(plain, a);
+        FilterSeries(stored, a);
+        EXPECT_EQ(stored.edits, n >= 2 ? 1 : 0);
+        if (n >= 3) {
+            EXPECT_NE(stored.Points().Revision(), revision);
+        }
+        ASSERT_EQ(stored.Count(), plain.Count());
+        for (qsizetype i = 0; i < plain.Count(); ++i) {
+            ASSERT_EQ(std::bit_cast<quint64>(stored.Y(i)), std::bit_cast<quint64>(plain.Y(i))) << "a " << a << ", point " << i;
+            ASSERT_EQ(std::bit_cast<quint64>(stored.X(i)), std::bit_cast<quint64>(points[size_t(i)].x));
+        }
+        // Every bucket and chunk: the least and greatest finite Y as a scan finds them.
+        for (qsizetype first = 0; first < n; first += 61) {
+            for (const qsizetype length : {qsizetype(1), qsizetype(64), qsizetype(700), qsizetype(5000)}) {
+                const qsizetype last = std::min<qsizetype>(first + length, n);
+                YExtent want;
+                for (qsizetype i = first; i < last; ++i) {
+                    if (std::isfinite(plain.Y(i)))
+                        want.Add(plain.Y(i));
+                }
+                const YExtent got = stored.Points().Extent(first, last);
+                ASSERT_EQ(got.Empty(), want.Empty()) << first << ".." << last;
+                if (!want.Empty()) {
+                    ASSERT_EQ(got.min, want.min) << first << ".." << last;
+                    ASSERT_EQ(got.max, want.max) << first << ".." << last;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FilterStoreSizes, testing::Values(0, 1, 2, 3, 63, 64, 65, 66, 4095, 4096, 4097, 4098, 12345));
 
 TEST(FilterMarkedChannels, SmoothsOnlyMarkedChannels)
 {

@@ -211,6 +211,75 @@ TEST(WriteWholeFile, AFullDiskLeavesAHardLinkedFileWhole)
     EXPECT_EQ(ReadAll(fs.FilePath(QStringLiteral("h.bin"))), QByteArray(8 << 10, 'f'));
 }
 
+// A source of `count` pieces "<i>:" followed by `size` bytes of the letter
+// 'a' + i, the fourth one empty; counts its calls.
+struct PieceSource {
+    int count;
+    int size;
+    int calls = 0;
+    QByteArray Expected() const
+    {
+        QByteArray all;
+        for (int i = 0; i < count; ++i)
+            all += Piece(i);
+        return all;
+    }
+    static QByteArray Piece(int i, int size)
+    {
+        return i == 3 ? QByteArray() : QByteArray::number(i) + ':' + QByteArray(size, char('a' + i % 26));
+    }
+    QByteArray Piece(int i) const { return Piece(i, size); }
+    ByteSource Source()
+    {
+        return [this](QByteArray& piece) {
+            piece.resize(0);
+            piece += Piece(calls, size);
+            ++calls;
+            return calls < count;
+        };
+    }
+};
+
+TEST_F(SaveOver, AFileMadePieceByPieceHoldsThePiecesInOrder)
+{
+    const QString path = Path(QStringLiteral("run.txt"));
+    PieceSource fresh{12, 5000};
+    ASSERT_TRUE(WriteWholeFile(path, fresh.Source()).isEmpty());
+    EXPECT_EQ(ReadAll(path), fresh.Expected());
+    EXPECT_EQ(fresh.calls, 12);
+    PieceSource over{3, 10};
+    ASSERT_TRUE(WriteWholeFile(path, over.Source()).isEmpty());
+    EXPECT_EQ(ReadAll(path), over.Expected());
+    // A hard-linked file is rewritten in place from the collected pieces.
+    const QString other = Path(QStringLiteral("other.txt"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    PieceSource linked{7, 100};
+    ASSERT_TRUE(WriteWholeFile(other, linked.Source()).isEmpty());
+    EXPECT_EQ(ReadAll(path), linked.Expected());
+    EXPECT_EQ(CollectBytes(PieceSource{5, 3}.Source()), PieceSource({5, 3}).Expected());
+    EXPECT_EQ(Entries(dir_.path()), (QStringList{QStringLiteral("other.txt"), QStringLiteral("run.txt")}));
+    // A refused target never asks for the content.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    PieceSource refused{4, 10};
+    EXPECT_FALSE(WriteWholeFile(path, refused.Source()).isEmpty());
+    EXPECT_EQ(refused.calls, 0);
+}
+
+TEST(WriteWholeFile, AFullDiskMidwayThroughThePiecesKeepsTheFormerFile)
+{
+    testing_support::ScopedTmpfs fs(64);
+    if (!fs.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const QString path = fs.FilePath(QStringLiteral("g.bin"));
+    ASSERT_TRUE(WriteWholeFile(path, "former").isEmpty());
+    PieceSource big{40, 32 << 10};
+    const QString error = WriteWholeFile(path, big.Source());
+    EXPECT_TRUE(error.contains(QStringLiteral("space"), Qt::CaseInsensitive)) << error.toStdString();
+    EXPECT_LT(big.calls, 40);  // stopped at the failure
+    EXPECT_EQ(ReadAll(path), QByteArray("former"));
+    EXPECT_EQ(Entries(fs.FilePath(QString())), QStringList{QStringLiteral("g.bin")});
+}
+
 TEST_F(SaveOver, SpecialFilesAreRefusedWithoutBlocking)
 {
     QDir(dir_.path()).mkdir(QStringLiteral("folder.g01"));

@@ -2,8 +2,12 @@
 
 #include "common/Cp1251.h"
 #include "common/NumberText.h"
+#include "support/StoreSeries.h"
+
+#include <QtEndian>
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
@@ -88,6 +92,87 @@ TEST(NumberText, MatchesFixedText)
             }
         }
     }
+}
+
+// Values where a formatter goes wrong: both zeros, the smallest and largest
+// doubles, every power of ten from 1e-12 to 1e11 and its neighbours one unit
+// in the last place away, the rounding ties just below each power (9.995,
+// 99.9995 ...) and a unit on either side of them, halves that are exact in
+// binary, and the edge of ten whole digits.
+std::vector<double> NastyValues()
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    std::vector<double> values = {0.0, -0.0, 5e-324, -5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+                                  -1.7976931348623157e308, kInf, -kInf, std::numeric_limits<double>::quiet_NaN(),
+                                  0.125, 0.375, 2.5, 0.0625, 1.0625, 1023.9375, 9999999999.0, 9999999999.4,
+                                  9999999999.5, 9999999999.994, 9999999999.995, 9999999999.9995, 1e10, 4294967296.0,
+                                  0.1, 0.2, 0.3, 2.675, 1.005, 1.0005, 0.0005, 0.005, 0.05, 0.5};
+    for (int e = -12; e <= 11; ++e) {
+        const double power = std::pow(10.0, e);
+        for (int d = 0; d <= 3; ++d) {
+            // The value that rounds up to this power at d decimals: a tie.
+            const double tie = power - 0.5 * std::pow(10.0, -d);
+            for (const double v : {power, tie})
+                values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, kInf)});
+        }
+    }
+    const size_t n = values.size();
+    for (size_t i = 0; i < n; ++i)
+        values.push_back(-values[i]);
+    return values;
+}
+
+TEST(NumberText, MatchesFixedTextAtNastyValues)
+{
+    for (const double value : NastyValues()) {
+        for (const int decimals : {0, 1, 2, 3}) {
+            for (const char separator : {'.', ','}) {
+                for (const int width : {0, 10}) {
+                    QByteArray out = "<";
+                    AppendNumberText(out, value, decimals, QLatin1Char(separator), width);
+                    ASSERT_EQ(out, "<" + ToCp1251(RightAligned(FixedText(value, 10, decimals, QLatin1Char(separator)), width)))
+                        << value << " with " << decimals << " decimals, width " << width;
+                }
+            }
+        }
+    }
+}
+
+// The text graph file is line for line "X<TAB><blank>Y<CR><LF>" in the number
+// text form, and both files are the same whether the series is read point by
+// point or over the chunks of its store (past a chunk edge, with values that
+// take the slow path), across the pieces the files are written in.
+TEST(GraphFileBytes, SameFromAStoreAsPointByPoint)
+{
+    const std::vector<double> nasty = NastyValues();
+    // Past a chunk (4096 points) and a piece of the file (65536 points).
+    const size_t n = 70000;
+    ASSERT_LT(3000 + nasty.size(), n);
+    std::vector<channels::Point> points;
+    std::mt19937_64 random(99);
+    for (size_t i = 0; i < n; ++i)
+        points.push_back({static_cast<double>(i) * 0.128, std::uniform_real_distribution<double>(-2e4, 2e4)(random)});
+    for (size_t k = 0; k < nasty.size(); ++k)
+        points[3000 + k].y = nasty[k];
+    points.back().x = 12345678901.25;  // X in the exponent form
+    channels::VectorSeries plain;
+    plain.ReplaceSorted(points);
+    testing_support::StoreSeries stored;
+    stored.ReplaceSorted(points);
+    for (const char separator : {'.', ','}) {
+        QByteArray expected;
+        for (const channels::Point& p : points) {
+            expected += ToCp1251(FixedText(p.x, 10, 2, QLatin1Char(separator))) + "\t "
+                + ToCp1251(FixedText(p.y, 10, 3, QLatin1Char(separator))) + "\r\n";
+        }
+        EXPECT_EQ(TextGraphBytes(plain, QLatin1Char(separator)), expected);
+        EXPECT_EQ(TextGraphBytes(stored, QLatin1Char(separator)), expected);
+    }
+    const QByteArray binary = BinaryGraphBytes(plain);
+    ASSERT_EQ(binary.size(), qsizetype(4 + 16 * n));
+    EXPECT_EQ(qFromLittleEndian<qint32>(binary.constData()), qint32(n));
+    EXPECT_EQ(std::memcmp(binary.constData() + 4, points.data(), 16 * points.size()), 0);
+    EXPECT_EQ(BinaryGraphBytes(stored), binary);
 }
 
 struct CombinedCase {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "channels/PointStore.h"
+#include "channels/Series.h"
+
+namespace rm9::testing_support {
+
+// A series that keeps its points in a PointStore and offers it to
+// whole-series work, as the chart's series does, without a chart.
+class StoreSeries final : public channels::Series {
+public:
+    qsizetype Count() const override { return store_.Count(); }
+    double X(qsizetype i) const override { return store_.X(i); }
+    double Y(qsizetype i) const override { return store_.Y(i); }
+    void Append(double x, double y) override { store_.Append(x, y); }
+    void Clear() override { store_.Clear(); }
+    void SetY(qsizetype i, double y) override { store_.SetY(i, y); }
+    void ReplaceSorted(std::vector<channels::Point> points) override { store_.ReplaceSorted(std::move(points)); }
+    bool Active() const override { return true; }
+    void SetActive(bool) override {}
+    std::vector<double> AllY() const override { return store_.AllY(); }
+    void SetAllY(const std::vector<double>& ys) override { store_.SetAllY(ys); }
+    const channels::PointStore* Store() const override { return &store_; }
+    bool EditStore(const std::function<void(channels::PointStore&)>& edit) override
+    {
+        edit(store_);
+        ++edits;
+        return true;
+    }
+
+    const channels::PointStore& Points() const { return store_; }
+    int edits = 0;  // calls of EditStore
+
+private:
+    channels::PointStore store_;
+};
+
+}  // namespace rm9::testing_support
