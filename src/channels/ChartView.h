@@ -103,6 +103,13 @@ public:
     void ReplaceSorted(std::vector<Point> points) override;
     std::vector<double> AllY() const override;
     void SetAllY(const std::vector<double>& ys) override;
+    const PointStore* Store() const override { return &line_.Points(); }
+    bool EditStore(const std::function<void(PointStore&)>& edit) override
+    {
+        edit(line_.Points());
+        Changed();
+        return true;
+    }
     bool Active() const override { return line_.visible(); }
     void SetActive(bool active) override;
     ChannelLine& Line() { return line_; }

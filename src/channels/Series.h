@@ -44,8 +44,9 @@ public:
     // saving) then goes over its chunks directly instead of point by point or
     // through a copy of millions of values.
     virtual const PointStore* Store() const { return nullptr; }
-    // Runs `edit` on that store in place and shows the result; returns false,
-    // running nothing, when the series has no store.
+    // Runs `edit`, which changes Y values only (smoothing), on that store in
+    // place and shows the result; returns false, running nothing, when the
+    // series has no store.
     virtual bool EditStore(const std::function<void(PointStore&)>& edit)
     {
         (void)edit;

@@ -45,6 +45,16 @@ public:
             journal_.YValues(channel_, 0, std::vector<double>(ys.begin(), ys.begin() + inner.Count()));
     }
 
+    const channels::PointStore* Store() const override { return Inner().Store(); }
+    bool EditStore(const std::function<void(channels::PointStore&)>& edit) override
+    {
+        channels::Series& inner = Inner();
+        if (!inner.EditStore(edit))
+            return false;
+        journal_.YValues(channel_, 0, inner.AllY());
+        return true;
+    }
+
 private:
     // Asked each time: the panel may hand out a new series object.
     channels::Series& Inner() const { return panel_.SeriesOf(channel_); }

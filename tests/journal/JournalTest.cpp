@@ -1,3 +1,4 @@
+#include "channels/FilterSeries.h"
 #include "journal/Crc32.h"
 #include "journal/Journal.h"
 #include "journal/JournalFolder.h"
@@ -5,6 +6,7 @@
 #include "journal/JournaledChannelPanel.h"
 #include "support/FileBytes.h"
 #include "support/ScopedTmpfs.h"
+#include "support/StoreSeries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -308,6 +310,45 @@ TEST_F(JournalFixture, ClearingLoadAndSmoothingAreMadeDurableAtOnceWithOneSync)
         QCoreApplication::processEvents();
         EXPECT_EQ(journal_->SyncCount(), before + 1) << c.name;
     }
+}
+
+// Channels kept in point stores, as the chart keeps them: smoothing rewrites
+// the store in place and the journal still gets every new value.
+class StoreChannelPanel final : public channels::ChannelPanel {
+public:
+    bool IsMarked(int) const override { return true; }
+    void SetMarked(int, bool) override {}
+    QString NumberLabel(int) const override { return {}; }
+    void SetNumberLabel(int, const QString&) override {}
+    QString Readout(int) const override { return {}; }
+    void SetReadout(int, const QString&) override {}
+    testing_support::StoreSeries& SeriesOf(int channel) override { return series_.at(static_cast<size_t>(channel - 1)); }
+
+private:
+    std::array<testing_support::StoreSeries, channels::kChannelCount> series_;
+};
+
+TEST(JournalSmoothing, SmoothingInPlaceComesBackBitForBit)
+{
+    QTemporaryDir dir;
+    ManualClock clock;
+    StoreChannelPanel panel;
+    QString error;
+    std::unique_ptr<Journal> journal = Journal::Create(dir.path(), clock, &error);
+    ASSERT_TRUE(journal) << error.toStdString();
+    auto journaled = std::make_unique<JournaledChannelPanel>(panel, *journal);
+    for (int i = 0; i < 300; ++i)
+        journaled->SeriesOf(2).Append(i * 0.128, std::sin(i * 0.1) * 1000);
+    channels::FilterSeries(journaled->SeriesOf(2), 3);
+    EXPECT_EQ(panel.SeriesOf(2).edits, 1);  // in place, not through a copy
+    journal->Sync();
+    const QString path = journal->Path();
+    journaled.reset();
+    journal.reset();
+
+    const JournalRead read = ReadJournal(path);
+    ASSERT_EQ(read.outcome, ReadOutcome::Ok);
+    EXPECT_EQ(BitsOf(read.run.channels[1].points), BitsOf(panel.SeriesOf(2).Series::Points()));
 }
 
 TEST_F(JournalFixture, CleanEndRemovesTheJournalAndItsLock)
