@@ -124,6 +124,28 @@ void BM_ReplotFullRunWholeView(benchmark::State& state)
 }
 BENCHMARK(BM_ReplotFullRunWholeView)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The same, each replot of a view the chart has not drawn before (the
+// whole view and one a hair narrower, in turn): no pixel column's summary
+// kept from the frame before.
+void BM_ReplotFullRunWholeViewCold(benchmark::State& state)
+{
+    ChartView& chart = FullRun().Chart();
+    const double end = (kFullRun - 1) * 0.128;
+    bool narrow = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        narrow = !narrow;
+        if (narrow)
+            chart.ShowKeyRange(QCPRange(end * 1e-4, end));
+        else
+            chart.ResetView();
+        state.ResumeTiming();
+        chart.replot(QCustomPlot::rpImmediateRefresh);
+    }
+    chart.ResetView();
+}
+BENCHMARK(BM_ReplotFullRunWholeViewCold)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 void BM_ReplotFullRunOnePercent(benchmark::State& state)
 {
     ChartView& chart = FullRun().Chart();

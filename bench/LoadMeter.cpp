@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
@@ -41,11 +42,12 @@ struct Result {
     double liveBytesPerPoint = 0;
     qint64 framesDrawn = 0;
     qint64 framesSkipped = 0;
+    std::vector<double> clickMs;  // channel box click -> line drawn, at the line rate
 };
 
 // One run: `history` points per channel held before the frames arrive; the
 // simulator sends `frames` frames flat out, or for `lineSeconds` at 9600 baud.
-Result Measure(const QString& simulator, qint64 history, qint64 frames, double lineSeconds)
+Result Measure(const QString& simulator, qint64 history, qint64 frames, double lineSeconds, QSize chartSize)
 {
     Result result;
     QProcess sim;
@@ -74,8 +76,13 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     rm9::sensorarray::IonStore store;
     QTemporaryDir dir;
     rm9::app::MainWindow window({prompts, clock, port, ports, table, store, dir.path(), false});
-    window.resize(800, 600);
     window.show();
+    QCoreApplication::processEvents();
+    if (chartSize.isValid()) {
+        // After the first showing, which gives the window its designed size.
+        window.resize(window.size() + chartSize - window.Chart().size());
+        QCoreApplication::processEvents();
+    }
     for (int k = 1; k <= 8; ++k)
         window.findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(k))->click();
     window.findChild<QPushButton*>(QStringLiteral("BitBtn7"))->click();  // "Вкл": connects and clears
@@ -109,6 +116,8 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     qint64 last = 0;
     bool started = false;
     bool warm = false;
+    bool measured = false;  // CPU and memory measured; clicks follow at the line rate
+    constexpr size_t kClicks = 20;
     sinceProgress.start();
     // The program's own event loop runs; a look at the counts ten times a second.
     QEventLoop loop;
@@ -137,15 +146,49 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
             skippedStart = window.Chart().FramesSkipped();
             return;
         }
+        if (measured) {
+            if (result.clickMs.size() >= kClicks)
+                loop.quit();
+            return;
+        }
         result.framesDrawn = window.Chart().FramesDrawn() - drawnStart;
         result.framesSkipped = window.Chart().FramesSkipped() - skippedStart;
         result.frames = now - framesStart;
         result.cpuSeconds = CpuSeconds() - cpuStart;
         result.wallSeconds = wall.elapsed() / 1000.0;
         result.liveBytesPerPoint = (ResidentBytes() - residentStart) / std::max<qint64>(1, result.frames);
-        if (lineSeconds > 0 ? result.wallSeconds >= lineSeconds : warm && result.frames >= frames)
-            loop.quit();
+        if (lineSeconds > 0 ? result.wallSeconds >= lineSeconds : warm && result.frames >= frames) {
+            measured = true;
+            if (lineSeconds <= 0)
+                loop.quit();
+        }
     });
+    // At the line rate, once the CPU is measured, twice a second: channel 8's
+    // box off, then on again, timed from the click until the chart has drawn
+    // its line, while the frames keep coming.
+    QTimer clicker;
+    QElapsedTimer sinceClick;
+    bool clickPending = false;
+    QCheckBox* box8 = window.findChild<QCheckBox*>(QStringLiteral("CheckBox8"));
+    QObject::connect(&window.Chart(), &QCustomPlot::afterReplot, &loop, [&] {
+        if (clickPending) {
+            result.clickMs.push_back(sinceClick.nsecsElapsed() / 1e6);
+            clickPending = false;
+        }
+    });
+    QObject::connect(&clicker, &QTimer::timeout, &loop, [&] {
+        if (!measured || clickPending)
+            return;
+        if (box8->isChecked()) {
+            box8->click();
+            return;
+        }
+        sinceClick.start();
+        clickPending = true;
+        box8->click();
+    });
+    if (lineSeconds > 0)
+        clicker.start(500);
     look.start(100);
     loop.exec();
     sim.kill();
@@ -181,19 +224,29 @@ int main(int argc, char** argv)
                                         QStringLiteral("s"), QStringLiteral("30"));
     const QCommandLineOption repeatOption(QStringLiteral("repeat"), QStringLiteral("Runs of each measurement (3)."),
                                           QStringLiteral("n"), QStringLiteral("3"));
-    parser.addOptions({simOption, framesOption, historyOption, lineOption, repeatOption});
+    const QCommandLineOption chartOption(
+        QStringLiteral("chart"),
+        QStringLiteral("The chart's size, WxH, after the window is shown (default: the window's designed size)."),
+        QStringLiteral("size"));
+    parser.addOptions({simOption, framesOption, historyOption, lineOption, repeatOption, chartOption});
     parser.process(app);
     const QString sim = parser.value(simOption);
     const qint64 frames = parser.value(framesOption).toLongLong();
     const double lineSeconds = parser.value(lineOption).toDouble();
     const int repeat = std::max(1, parser.value(repeatOption).toInt());
+    QSize chartSize;
+    if (parser.isSet(chartOption)) {
+        const QStringList wh = parser.value(chartOption).split(QLatin1Char('x'));
+        if (wh.size() == 2)
+            chartSize = QSize(wh[0].toInt(), wh[1].toInt());
+    }
 
     for (const QString& h : parser.value(historyOption).split(QLatin1Char(','))) {
         const qint64 history = h.toLongLong();
-        std::vector<double> cpuPer100k, loaded, live, cpuPercent;
+        std::vector<double> cpuPer100k, loaded, live, cpuPercent, clicks;
         for (int r = 0; r < repeat; ++r) {
             if (frames > 0) {
-                const Result flat = Measure(sim, history, frames, 0);
+                const Result flat = Measure(sim, history, frames, 0, chartSize);
                 cpuPer100k.push_back(flat.cpuSeconds / std::max<qint64>(1, flat.frames) * 1e5);
                 loaded.push_back(flat.loadedBytesPerPoint);
                 live.push_back(flat.liveBytesPerPoint);
@@ -203,7 +256,8 @@ int main(int argc, char** argv)
                             loaded.back(), live.back());
             }
             if (lineSeconds > 0) {
-                const Result line = Measure(sim, history, 0, lineSeconds);
+                const Result line = Measure(sim, history, 0, lineSeconds, chartSize);
+                clicks.insert(clicks.end(), line.clickMs.begin(), line.clickMs.end());
                 cpuPercent.push_back(100.0 * line.cpuSeconds / std::max(1e-9, line.wallSeconds));
                 std::printf("history 8 x %lld, 9600 baud: %lld frames in %.1f s, CPU %.2f s -> %.2f %% of a core; "
                             "chart frames drawn %lld, found unchanged %lld\n",
@@ -213,8 +267,10 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
         std::printf("MEDIAN history 8 x %lld: %.3f s CPU per 100 k frames; %.2f %% CPU at 9600 baud; "
-                    "resident bytes per point loaded %.2f, live %.2f\n",
-                    history, Median(cpuPer100k), Median(cpuPercent), Median(loaded), Median(live));
+                    "resident bytes per point loaded %.2f, live %.2f; click -> line drawn %.1f ms "
+                    "(%zu clicks, max %.1f ms)\n",
+                    history, Median(cpuPer100k), Median(cpuPercent), Median(loaded), Median(live), Median(clicks),
+                    clicks.size(), clicks.empty() ? 0.0 : *std::max_element(clicks.begin(), clicks.end()));
         std::fflush(stdout);
     }
     return 0;

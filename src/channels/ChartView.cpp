@@ -157,7 +157,7 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
         if (c + 1 < columns) {
             const double edgeX = keyAxis->pixelToCoord(left + direction * (c + 1));
             if (snap && at < columns_.size() && columns_[at].lo == lo && columns_[at].hi < last
-                && columns_[at].KeepsEdge(edgeX)) {
+                && KeepsEdge(columns_[at], edgeX)) {
                 // The edge the last drawing used stays while it is within a
                 // quarter of a column of the exact edge (known from two X
                 // kept with the column, no point read): as the view widens
@@ -220,9 +220,23 @@ bool XBefore(double a, double b)
 
 }  // namespace
 
-bool ChannelLine::Column::KeepsEdge(double x) const
+bool ChannelLine::KeepsEdge(Column& column, double x) const
 {
-    return XBefore(keepFromX, x) && !XBefore(keepToX, x);
+    if (column.tolerance < 0)
+        return false;
+    if (!column.keepKnown) {
+        // Read when the edge is first checked, not when the column is made:
+        // a view drawn once never pays for it. The exact edge is within the
+        // tolerance of hi while the edge's X is after keepFromX and not after
+        // keepToX.
+        const qsizetype before = column.hi - column.tolerance - 1;
+        const qsizetype after = column.hi + column.tolerance;
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        column.keepFromX = before >= column.lo ? points_.X(before) : -kInf;
+        column.keepToX = after < points_.Count() ? points_.X(after) : kInf;
+        column.keepKnown = true;
+    }
+    return XBefore(column.keepFromX, x) && !XBefore(column.keepToX, x);
 }
 
 void ChannelLine::SetColumn(size_t at, qsizetype lo, qsizetype hi, qsizetype tolerance) const
@@ -235,13 +249,8 @@ void ChannelLine::SetColumn(size_t at, qsizetype lo, qsizetype hi, qsizetype tol
         column.lo = lo;
         column.hi = hi;
     }
-    // The exact edge is within the tolerance of hi while the edge's X is
-    // after keepFromX and not after keepToX.
-    const qsizetype before = hi - tolerance - 1;
-    const qsizetype after = hi + tolerance;
-    constexpr double kInf = std::numeric_limits<double>::infinity();
-    column.keepFromX = before >= lo ? points_.X(before) : -kInf;
-    column.keepToX = after < points_.Count() ? points_.X(after) : kInf;
+    column.tolerance = tolerance;
+    column.keepKnown = false;
 }
 
 const ChannelLine::Column& ChannelLine::ColumnAt(size_t at, qsizetype lo, qsizetype hi) const
@@ -388,7 +397,7 @@ void GraphSeries::SetActive(bool active)
     if (line_.visible() == active)
         return;
     line_.setVisible(active);
-    chart_.RequestReplot();
+    chart_.RequestPromptReplot();
 }
 
 void GraphSeries::Changed()
@@ -601,7 +610,7 @@ YAxis& ChartView::LeftAxis()
 void ChartView::ShowAppliedYRange()
 {
     yAxis->setRange(ShownRange(leftAxis_->Minimum(), leftAxis_->Maximum()));
-    RequestReplot();
+    RequestPromptReplot();
 }
 
 bool ChartView::NewestX(double& x) const
@@ -664,6 +673,12 @@ void ChartView::RequestReplot()
 {
     mustDraw_ = true;
     pace_.Request();
+}
+
+void ChartView::RequestPromptReplot()
+{
+    mustDraw_ = true;
+    pace_.RequestSoon();
 }
 
 void ChartView::RequestDataReplot()

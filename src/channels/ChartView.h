@@ -72,11 +72,15 @@ private:
         YExtent extent;
         double yFirst = 0;
         double yLast = 0;
-        // The column's right edge hi may stay while the exact edge's X is in (keepFromX, keepToX].
-        double keepFromX = std::numeric_limits<double>::quiet_NaN();
-        double keepToX = std::numeric_limits<double>::quiet_NaN();
-        bool KeepsEdge(double x) const;
+        // The column's right edge hi may stay while the exact edge is within
+        // `tolerance` points of it, that is while the edge's X is in
+        // (keepFromX, keepToX] (read once, when first needed).
+        qsizetype tolerance = -1;
+        bool keepKnown = false;
+        double keepFromX = 0;
+        double keepToX = 0;
     };
+    bool KeepsEdge(Column& column, double x) const;
     const Column& ColumnAt(size_t at, qsizetype lo, qsizetype hi) const;
     void SetColumn(size_t at, qsizetype lo, qsizetype hi, qsizetype tolerance) const;
 
@@ -153,6 +157,9 @@ public:
     void ShowKeyRange(const QCPRange& range);
     // Asks for a redraw at display pace (see DisplayPace): many changes make one frame.
     void RequestReplot();
+    // The same for what the user just did: drawn at the next turn of the
+    // event loop even while data keeps frames coming (DisplayPace::RequestSoon).
+    void RequestPromptReplot();
     // The same for new points: the frame is drawn only if it changes a pixel.
     void RequestDataReplot();
     // A frame for the window's other changing texts, which the hook puts on

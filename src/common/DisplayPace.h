@@ -36,6 +36,19 @@ public:
         }
         timer_.start(delay);
     }
+    // For what the user just did (a channel box, the Y range, Home): served
+    // at the next turn of the event loop, also while data keeps frames
+    // coming, unless the last frame is still being paid for (a frame that
+    // took t waits t after it, so the event loop never drowns in frames).
+    void RequestSoon()
+    {
+        int delay = 0;
+        if (sinceFrameEnd_.isValid())
+            delay = static_cast<int>(std::clamp<qint64>(lastFrameMs_ - sinceFrameEnd_.elapsed(), 0, 1000));
+        if (timer_.isActive() && timer_.remainingTime() <= delay)
+            return;
+        timer_.start(delay);
+    }
     bool Pending() const { return timer_.isActive(); }
     // Serves a waiting request now.
     void Serve()

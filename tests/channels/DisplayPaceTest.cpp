@@ -40,5 +40,19 @@ TEST(DisplayPace, ARequestAfterAQuietSpellIsServedAtOnce)
     EXPECT_EQ(frames, 2);
 }
 
+TEST(DisplayPace, WhatTheUserDidIsServedNextTurnEvenWithinAFrame)
+{
+    int frames = 0;
+    DisplayPace pace([&] { ++frames; }, 60'000);
+    pace.Serve();
+    pace.Request();  // data within the frame: waits
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frames, 1);
+    pace.RequestSoon();  // a click: next turn, and the waiting data comes with it
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frames, 2);
+    EXPECT_FALSE(pace.Pending());
+}
+
 }  // namespace
 }  // namespace rm9
