@@ -13,13 +13,10 @@
 
 #include "app/MainWindow.h"
 #include "ProcessFigures.h"
-#include "common/Clock.h"
+#include "SimulatedProgram.h"
 #include "common/Prompts.h"
-#include "link/ComPorts.h"
 #include "link/QtSerialPortAdapter.h"
 #include "link/SerialLink.h"
-#include "sensorarray/IonStore.h"
-#include "table/MeasurementTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +25,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -123,24 +119,18 @@ int main(int argc, char** argv)
     const int seconds = parser.value(secondsOption).toInt();
 
     QProcess sim;
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(parser.value(simOption), parser.positionalArguments());
-    if (!sim.waitForReadyRead(5000)) {
+    const QString device =
+        rm9::bench::StartSimulator(sim, parser.value(simOption), parser.positionalArguments(), 5000);
+    if (device.isEmpty()) {
         std::printf("the simulator did not start\n");
         return 1;
     }
-    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
     std::printf("simulator on %s: %s\n", qPrintable(device), qPrintable(parser.positionalArguments().join(' ')));
 
-    HoldingPrompts prompts;
-    rm9::SystemClock clock;
-    CountingPort port;
-    rm9::link::ComPortMap ports;
-    ports.Apply({{QStringLiteral("COM1"), device}});
-    rm9::table::MeasurementTable table(prompts);
-    rm9::sensorarray::IonStore store;
-    QTemporaryDir dir;
-    rm9::app::MainWindow window({prompts, clock, port, ports, table, store, dir.path(), false});
+    rm9::bench::SimulatedProgram<HoldingPrompts, CountingPort> program(device);
+    HoldingPrompts& prompts = program.prompts;
+    CountingPort& port = program.port;
+    rm9::app::MainWindow& window = program.window;
     window.show();
     for (int k = 1; k <= 8; ++k)
         window.findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(k))->setChecked(true);

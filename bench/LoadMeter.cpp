@@ -6,13 +6,10 @@
 // 9600-baud line rate, and resident bytes per point held.
 #include "app/MainWindow.h"
 #include "ProcessFigures.h"
+#include "SimulatedProgram.h"
 #include "channels/ChartView.h"
-#include "common/Clock.h"
-#include "link/ComPorts.h"
 #include "link/QtSerialPortAdapter.h"
-#include "sensorarray/IonStore.h"
 #include "support/NullPrompts.h"
-#include "table/MeasurementTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,13 +18,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -59,23 +54,14 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
         // reads: it sends far more than is measured, and the measurement takes
         // `frames` frames once they flow steadily.
         args << QStringLiteral("--fast") << QStringLiteral("--count") << QString::number(frames * 50);
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(simulator, args);
-    if (!sim.waitForReadyRead(10'000)) {
+    const QString device = rm9::bench::StartSimulator(sim, simulator, args, 10'000);
+    if (device.isEmpty()) {
         std::fprintf(stderr, "rm9-loadmeter: the simulator %s did not start\n", qPrintable(simulator));
         std::exit(2);
     }
-    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
 
-    rm9::testing_support::NullPrompts prompts;
-    rm9::SystemClock clock;
-    rm9::link::QtSerialPortAdapter port;
-    rm9::link::ComPortMap ports;
-    ports.Apply({{QStringLiteral("COM1"), device}});
-    rm9::table::MeasurementTable table(prompts);
-    rm9::sensorarray::IonStore store;
-    QTemporaryDir dir;
-    rm9::app::MainWindow window({prompts, clock, port, ports, table, store, dir.path(), false});
+    rm9::bench::SimulatedProgram<rm9::testing_support::NullPrompts, rm9::link::QtSerialPortAdapter> program(device);
+    rm9::app::MainWindow& window = program.window;
     window.show();
     QCoreApplication::processEvents();
     if (chartSize.isValid()) {

@@ -208,18 +208,6 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
     return out;
 }
 
-namespace {
-
-// a before b in the store's order: numbers ascending, NaN after every number.
-bool XBefore(double a, double b)
-{
-    if (std::isnan(a) || std::isnan(b))
-        return !std::isnan(a) && std::isnan(b);
-    return a < b;
-}
-
-}  // namespace
-
 bool ChannelLine::KeepsEdge(Column& column, double x) const
 {
     if (column.tolerance < 0)
@@ -236,10 +224,10 @@ bool ChannelLine::KeepsEdge(Column& column, double x) const
         column.keepToX = after < points_.Count() ? points_.X(after) : kInf;
         column.keepKnown = true;
     }
-    return XBefore(column.keepFromX, x) && !XBefore(column.keepToX, x);
+    return PointStore::XBefore(column.keepFromX, x) && !PointStore::XBefore(column.keepToX, x);
 }
 
-void ChannelLine::SetColumn(size_t at, qsizetype lo, qsizetype hi, qsizetype tolerance) const
+ChannelLine::Column& ChannelLine::ColumnSlot(size_t at, qsizetype lo, qsizetype hi) const
 {
     if (at >= columns_.size())
         columns_.resize(at + 1);
@@ -249,6 +237,12 @@ void ChannelLine::SetColumn(size_t at, qsizetype lo, qsizetype hi, qsizetype tol
         column.lo = lo;
         column.hi = hi;
     }
+    return column;
+}
+
+void ChannelLine::SetColumn(size_t at, qsizetype lo, qsizetype hi, qsizetype tolerance) const
+{
+    Column& column = ColumnSlot(at, lo, hi);
     column.tolerance = tolerance;
     column.keepKnown = false;
 }
@@ -257,15 +251,8 @@ const ChannelLine::Column& ChannelLine::ColumnAt(size_t at, qsizetype lo, qsizet
 {
     // Valid while the store's revision is the one LinePolygons checked: only
     // points appended after [lo, hi) can have come since.
-    if (at >= columns_.size())
-        columns_.resize(at + 1);
-    Column& column = columns_[at];
-    if (column.lo != lo || column.hi != hi || !column.read) {
-        if (column.lo != lo || column.hi != hi) {
-            column = Column{};
-            column.lo = lo;
-            column.hi = hi;
-        }
+    Column& column = ColumnSlot(at, lo, hi);
+    if (!column.read) {
         column.extent = points_.Extent(lo, hi);
         column.yFirst = points_.Y(lo);
         column.yLast = points_.Y(hi - 1);

@@ -81,6 +81,8 @@ private:
         double keepToX = 0;
     };
     bool KeepsEdge(Column& column, double x) const;
+    // Column `at`, emptied unless it holds the points [lo, hi) already.
+    Column& ColumnSlot(size_t at, qsizetype lo, qsizetype hi) const;
     const Column& ColumnAt(size_t at, qsizetype lo, qsizetype hi) const;
     void SetColumn(size_t at, qsizetype lo, qsizetype hi, qsizetype tolerance) const;
 

@@ -25,14 +25,6 @@ inline void AddFinite(YExtent& e, double y)
         e.Add(y);
 }
 
-// x before p in the store's order: numbers ascending, NaN after every number.
-inline bool Before(double x, double p)
-{
-    if (std::isnan(x) || std::isnan(p))
-        return !std::isnan(x) && std::isnan(p);
-    return x < p;
-}
-
 }  // namespace
 
 void ReturnFreedMemory()
@@ -78,7 +70,7 @@ void PointStore::AddChunk()
 
 void PointStore::Append(double x, double y)
 {
-    if (count_ > 0 && Before(x, X(count_ - 1))) {
+    if (count_ > 0 && XBefore(x, X(count_ - 1))) {
         // Out of order (rare): shift the later points up by one and insert.
         const qsizetype at = UpperBound(x);
         Append(X(count_ - 1), Y(count_ - 1));  // grows by one, summary kept
@@ -192,7 +184,7 @@ qsizetype PointStore::PartitionPoint(PointIsBefore before) const
 
 qsizetype PointStore::LowerBound(double x) const
 {
-    return PartitionPoint([x](double px) { return Before(px, x); });
+    return PartitionPoint([x](double px) { return XBefore(px, x); });
 }
 
 qsizetype PointStore::LowerBoundNear(double x, qsizetype from, qsizetype guess, qsizetype to) const
@@ -203,17 +195,17 @@ qsizetype PointStore::LowerBoundNear(double x, qsizetype from, qsizetype guess, 
     qsizetype lo = 0;
     qsizetype hi = 0;
     const qsizetype g = std::clamp(from + guess, from, to);
-    if (g < to && Before(X(g), x)) {
+    if (g < to && XBefore(X(g), x)) {
         lo = g;
         hi = g + 1;
-        for (qsizetype step = 1; hi < to && Before(X(hi), x); step *= 2) {
+        for (qsizetype step = 1; hi < to && XBefore(X(hi), x); step *= 2) {
             lo = hi;
             hi = std::min(to, lo + 2 * step);
         }
     } else {
         hi = g;
         lo = g - 1;
-        for (qsizetype step = 1; lo >= from && !Before(X(lo), x); step *= 2) {
+        for (qsizetype step = 1; lo >= from && !XBefore(X(lo), x); step *= 2) {
             hi = lo;
             lo = std::max(from - 1, hi - 2 * step);
         }
@@ -223,7 +215,7 @@ qsizetype PointStore::LowerBoundNear(double x, qsizetype from, qsizetype guess, 
     qsizetype n = hi - first;
     while (n > 0) {
         const qsizetype half = n / 2;
-        if (Before(X(first + half), x)) {
+        if (XBefore(X(first + half), x)) {
             first += half + 1;
             n -= half + 1;
         } else {
@@ -235,7 +227,7 @@ qsizetype PointStore::LowerBoundNear(double x, qsizetype from, qsizetype guess, 
 
 qsizetype PointStore::UpperBound(double x) const
 {
-    return PartitionPoint([x](double px) { return !Before(x, px); });
+    return PartitionPoint([x](double px) { return !XBefore(x, px); });
 }
 
 YExtent PointStore::Extent(qsizetype first, qsizetype last) const

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -60,6 +61,14 @@ public:
     ~PointStore();
     PointStore(const PointStore&) = delete;
     PointStore& operator=(const PointStore&) = delete;
+
+    // An X before another in the store's order: numbers ascending, NaN after every number.
+    static bool XBefore(double a, double b)
+    {
+        if (std::isnan(a) || std::isnan(b))
+            return !std::isnan(a) && std::isnan(b);
+        return a < b;
+    }
 
     qsizetype Count() const { return count_; }
     // Changes with every change other than a point appended at the end in

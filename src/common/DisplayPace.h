@@ -30,10 +30,9 @@ public:
         if (timer_.isActive())
             return;
         int delay = 0;
-        if (sinceFrame_.isValid()) {
-            const qint64 wait = std::max<qint64>(frameMs_ - sinceFrame_.elapsed(), lastFrameMs_ - sinceFrameEnd_.elapsed());
-            delay = static_cast<int>(std::clamp<qint64>(wait, 0, 1000));
-        }
+        if (sinceFrame_.isValid())
+            delay = std::max(static_cast<int>(std::clamp<qint64>(frameMs_ - sinceFrame_.elapsed(), 0, 1000)),
+                             CostWaitMs());
         timer_.start(delay);
     }
     // For what the user just did (a channel box, the Y range, Home): served
@@ -42,9 +41,7 @@ public:
     // took t waits t after it, so the event loop never drowns in frames).
     void RequestSoon()
     {
-        int delay = 0;
-        if (sinceFrameEnd_.isValid())
-            delay = static_cast<int>(std::clamp<qint64>(lastFrameMs_ - sinceFrameEnd_.elapsed(), 0, 1000));
+        const int delay = CostWaitMs();
         if (timer_.isActive() && timer_.remainingTime() <= delay)
             return;
         timer_.start(delay);
@@ -61,6 +58,14 @@ public:
     }
 
 private:
+    // What is left of the wait after the last frame, as long as that frame took.
+    int CostWaitMs() const
+    {
+        if (!sinceFrameEnd_.isValid())
+            return 0;
+        return static_cast<int>(std::clamp<qint64>(lastFrameMs_ - sinceFrameEnd_.elapsed(), 0, 1000));
+    }
+
     std::function<void()> draw_;
     int frameMs_;
     QTimer timer_;

@@ -73,15 +73,21 @@ TEST(ChartView, EightHiddenLinesNoLegendAndTheStartRange)
     EXPECT_NE(ChartView::LineColor(8), ChartView::LineColor(5));
 }
 
+// A 400 x 300 chart, Y from -2000 to 2000, channel 1 shown.
+void ShowChannelOne(ChartView& chart)
+{
+    chart.resize(400, 300);
+    chart.LeftAxis().SetMaximum(2000);
+    chart.LeftAxis().SetMinimum(-2000);
+    chart.SeriesOf(1).SetActive(true);
+}
+
 // A chart on screen with one shown channel, drawn once and then left idle.
 class ShownChart : public testing::Test {
 protected:
     void SetUp() override
     {
-        chart.resize(400, 300);
-        chart.LeftAxis().SetMaximum(2000);
-        chart.LeftAxis().SetMinimum(-2000);
-        chart.SeriesOf(1).SetActive(true);
+        ShowChannelOne(chart);
         for (int i = 0; i <= 100; ++i)
             chart.SeriesOf(1).Append(i, i);
         chart.replot();
@@ -341,17 +347,13 @@ TEST(ChartView, BottomAxisFollowsTheFiniteXOfALoadedFile)
     }
 }
 
-
 // The live end of a long run: frames that would change no pixel are not
 // drawn, and what the screen shows then is what a full redraw draws.
 class LiveFrames : public testing::Test {
 protected:
     void SetUp() override
     {
-        chart.resize(400, 300);
-        chart.LeftAxis().SetMaximum(2000);
-        chart.LeftAxis().SetMinimum(-2000);
-        chart.SeriesOf(1).SetActive(true);
+        ShowChannelOne(chart);
         std::vector<Point> points;
         for (int i = 0; i < 200'000; ++i)
             points.push_back({i * 0.1 - 20'003.05, 500 * std::sin(i * 1e-3)});  // no tick comes into view
