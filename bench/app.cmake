@@ -13,3 +13,11 @@ if(TARGET rm9-sim)
   target_compile_definitions(rm9-loadmeter PRIVATE RM9_SIM_PATH="$<TARGET_FILE:rm9-sim>")
   add_dependencies(rm9-loadmeter rm9-sim)
 endif()
+
+# One display frame of a recording at the line rate, in the real main window.
+if(TARGET rm9-sim)
+  add_executable(bench_live_frame ${CMAKE_CURRENT_LIST_DIR}/LiveFrameBench.cpp
+                 ${PROJECT_SOURCE_DIR}/tools/rm9-sim/Simulator.cpp)
+  target_include_directories(bench_live_frame PRIVATE ${PROJECT_SOURCE_DIR}/tools/rm9-sim)
+  target_link_libraries(bench_live_frame PRIVATE rm9_app_ui benchmark::benchmark rm9_gui_bench_main)
+endif()
