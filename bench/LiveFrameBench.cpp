@@ -2,7 +2,8 @@
 // main window: the instrument's frames of 40 ms (2 or 3, 62.5 a second) go
 // through the window's decoding and dispatch, then the event loop runs until
 // the chart's frame is served (drawn, or found to change no pixel). CPU time
-// per frame, with 8 channels shown over a history of 1 k or 1 M points each;
+// per frame (median and least of 5 runs), with 8 channels shown over a
+// history of 1 k or 1 M points each;
 // at 25 frames a second, 0.8 ms a frame is 2 % of a core. The figure leaves
 // out the serial port and the event loop's waits (see rm9-loadmeter).
 #include "Simulator.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -98,7 +100,9 @@ BENCHMARK(BM_LiveFrame)
     ->ArgNames({"history", "800x600"})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(500)
-    ->Repetitions(3)
+    ->Repetitions(5)
+    // The least of the runs as well: on a shared machine it varies least.
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
 
 }  // namespace

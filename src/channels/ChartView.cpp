@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace rm9::channels {
@@ -78,6 +79,13 @@ public:
             return axis_.coordToPixel(value);
         return horizontal_ ? (value - lower_) / size_ * extent_ + origin_ : origin_ - (value - lower_) / size_ * extent_;
     }
+    // The coordinate at a pixel, as QCPAxis::pixelToCoord computes it.
+    double Inverse(double pixel) const
+    {
+        if (!plain_ || !horizontal_)
+            return axis_.pixelToCoord(pixel);
+        return (pixel - origin_) / static_cast<double>(extent_) * size_ + lower_;
+    }
 
 private:
     const QCPAxis& axis_;
@@ -91,14 +99,93 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The pixel a coordinate falls in (pixel i covers [i, i + 1), as the painter
+// fills it for a thin line). A point far off the screen is kept within what
+// an int holds; the stroke toward it keeps its direction wherever it crosses
+// the screen unless it lies more than a billion pixels away.
+int Pixel(double v)
+{
+    constexpr double kFar = 1e9;
+    v = v > kFar ? kFar : v >= -kFar ? v : -kFar;  // NaN (a zero-sized axis) too
+    return static_cast<int>(std::floor(v));
+}
+
+// Collects a traced line as it is stroked with antialiasing: exact pixel
+// coordinates, split where the line breaks.
+class ExactLines {
+public:
+    static constexpr bool kPixels = false;
+    void Add(double x, double y) { line_.append(QPointF(x, y)); }
+    void Break()
+    {
+        if (line_.size() > 1)
+            out_.push_back(line_);
+        line_.clear();
+    }
+    std::vector<QPolygonF> Take() { return std::move(out_); }
+
+private:
+    QPolygonF line_;
+    std::vector<QPolygonF> out_;
+};
+
+// Collects a traced line as the screen shows it without antialiasing: each
+// point taken to the pixel it falls in (pixel i covers [i, i + 1), as the
+// painter fills it for a thin line), points on the pixel before them left
+// out, so a column of many points costs a stroke or two.
+class ScreenLines {
+public:
+    static constexpr bool kPixels = true;
+    void Add(double x, double y) { AddPixel(QPoint(Pixel(x), Pixel(y))); }
+    void AddPixel(QPoint q)
+    {
+        if (line_.empty() || line_.back() != q)
+            line_.push_back(q);
+        ++points_;
+    }
+    // A lone point is no line, as with antialiasing; a line that falls on
+    // one pixel is that pixel.
+    void Break()
+    {
+        if (points_ > 1)
+            out_.emplace_back(line_.cbegin(), line_.cend());
+        line_.clear();  // keeps its capacity for the next line
+        points_ = 0;
+    }
+    std::vector<QPolygon> Take() { return std::move(out_); }
+
+private:
+    std::vector<QPoint> line_;
+    qsizetype points_ = 0;
+    std::vector<QPolygon> out_;
+};
+
+}  // namespace
+
 std::vector<QPolygonF> ChannelLine::LinePolygons() const
 {
-    std::vector<QPolygonF> out;
+    ExactLines lines;
+    Trace(lines);
+    return lines.Take();
+}
+
+std::vector<QPolygon> ChannelLine::ScreenPolygons() const
+{
+    ScreenLines lines;
+    Trace(lines);
+    return lines.Take();
+}
+
+template <typename Lines>
+void ChannelLine::Trace(Lines& line) const
+{
     const QCPAxis* keyAxis = mKeyAxis.data();
     const QCPAxis* valueAxis = mValueAxis.data();
     const PointStore& s = points_;
     if (!keyAxis || !valueAxis || s.Count() == 0)
-        return out;
+        return;
     if (columnsRevision_ != s.Revision()) {
         columns_.clear();
         columnsRevision_ = s.Revision();
@@ -110,33 +197,29 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
     const qsizetype from = first > 0 ? first - 1 : 0;
     const qsizetype to = std::min(last + 1, s.Count());
 
-    QPolygonF line;
-    auto breakLine = [&] {
-        if (line.size() > 1)
-            out.push_back(line);
-        line.clear();
-    };
     const AxisMap xPixel(*keyAxis);
     const AxisMap yPixel(*valueAxis);
+    const PixelsKey pixelsKey{valueAxis->range(), valueAxis->axisRect() ? valueAxis->axisRect()->rect() : QRect()};
     auto addPoint = [&](qsizetype i) {
         const double x = s.X(i);
         const double y = s.Y(i);
         if (std::isfinite(x) && std::isfinite(y))
-            line.append(QPointF(xPixel(x), yPixel(y)));
+            line.Add(xPixel(x), yPixel(y));
         else
-            breakLine();
+            line.Break();
     };
 
     const double left = xPixel(range.lower);
     const double right = xPixel(range.upper);
     const double direction = right >= left ? 1.0 : -1.0;
     const int columns = std::max(1, static_cast<int>(std::ceil(std::fabs(right - left))));
-    if (last - first <= 2 * static_cast<qsizetype>(columns)) {
-        // Few enough: every point as it is.
+    if (last - first <= 4 * static_cast<qsizetype>(columns)) {
+        // Few enough that every point as it is costs no more than a column's
+        // stroke (four points): the line is exact.
         for (qsizetype i = from; i < to; ++i)
             addPoint(i);
-        breakLine();
-        return out;
+        line.Break();
+        return;
     }
 
     // One pixel column at a time: the column's first point, the stroke from its
@@ -155,7 +238,7 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
         const size_t at = static_cast<size_t>(c);
         qsizetype hi = last;
         if (c + 1 < columns) {
-            const double edgeX = keyAxis->pixelToCoord(left + direction * (c + 1));
+            const double edgeX = xPixel.Inverse(left + direction * (c + 1));
             if (snap && at < columns_.size() && columns_[at].lo == lo && columns_[at].hi < last
                 && KeepsEdge(columns_[at], edgeX)) {
                 // The edge the last drawing used stays while it is within a
@@ -187,25 +270,34 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
         const Column& column = ColumnAt(at, lo, hi);
         const YExtent& e = column.extent;
         if (e.Empty()) {
-            breakLine();
+            line.Break();
             lo = hi;
             continue;
         }
         const double px = left + direction * (c + 0.5);
-        line.append(QPointF(px, yPixel(std::isfinite(column.yFirst) ? column.yFirst : e.min)));
-        line.append(QPointF(px, yPixel(e.min)));
-        line.append(QPointF(px, yPixel(e.max)));
         // The stroke already covers the last point; it is only needed to join
         // the next column or point (so the newest points, arriving in the last
         // column, change the drawing only when they widen the stroke).
-        if (hi < last || to > last)
-            line.append(QPointF(px, yPixel(std::isfinite(column.yLast) ? column.yLast : e.max)));
+        const bool joinLast = hi < last || to > last;
+        if constexpr (Lines::kPixels) {
+            // On whole pixels the column's four Y are kept with it, for a
+            // frame with the same vertical axis to take without mapping.
+            const std::array<int, 4>& y = ColumnPixels(at, yPixel, pixelsKey);
+            const int x = Pixel(px);
+            for (int i = 0; i < (joinLast ? 4 : 3); ++i)
+                line.AddPixel(QPoint(x, y[static_cast<size_t>(i)]));
+        } else {
+            line.Add(px, yPixel(std::isfinite(column.yFirst) ? column.yFirst : e.min));
+            line.Add(px, yPixel(e.min));
+            line.Add(px, yPixel(e.max));
+            if (joinLast)
+                line.Add(px, yPixel(std::isfinite(column.yLast) ? column.yLast : e.max));
+        }
         lo = hi;
     }
     if (to > last)
         addPoint(last);
-    breakLine();
-    return out;
+    line.Break();
 }
 
 bool ChannelLine::KeepsEdge(Column& column, double x) const
@@ -261,25 +353,18 @@ const ChannelLine::Column& ChannelLine::ColumnAt(size_t at, qsizetype lo, qsizet
     return column;
 }
 
-std::vector<QPolygon> ChannelLine::ScreenPolygons() const
+template <typename Map>
+const std::array<int, 4>& ChannelLine::ColumnPixels(size_t at, const Map& yPixel, const PixelsKey& key) const
 {
-    // Without antialiasing the line lands on whole pixels: each point is
-    // taken to its pixel first, points that fall on the pixel before them are
-    // left out, so a column of many points costs a stroke or two.
-    std::vector<QPolygon> out;
-    for (const QPolygonF& line : LinePolygons()) {
-        QPolygon pixels;
-        pixels.reserve(line.size());
-        for (const QPointF& p : line) {
-            // The pixel a point falls in, as the painter fills it for a thin
-            // line drawn without antialiasing (pixel i covers [i, i + 1)).
-            const QPoint q(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
-            if (pixels.isEmpty() || pixels.constLast() != q)
-                pixels.append(q);
-        }
-        out.push_back(std::move(pixels));
+    Column& column = columns_[at];
+    if (!column.pixelsKnown || !(column.pixelsFor == key)) {
+        const YExtent& e = column.extent;
+        column.pixels = {Pixel(yPixel(std::isfinite(column.yFirst) ? column.yFirst : e.min)), Pixel(yPixel(e.min)),
+                         Pixel(yPixel(e.max)), Pixel(yPixel(std::isfinite(column.yLast) ? column.yLast : e.max))};
+        column.pixelsFor = key;
+        column.pixelsKnown = true;
     }
-    return out;
+    return column.pixels;
 }
 
 ChannelLine::AxesState ChannelLine::CurrentAxes() const
@@ -504,7 +589,7 @@ struct ChartView::Frame {
     QRect axisRect;
     QCPRange yRange;
     std::vector<qint64> ticks;
-    QVector<QString> labels;
+    std::vector<qint64> tickValues;  // the bits of each labelled tick: a label is its value's text
     bool note = false;
     QString noteText;
     std::array<std::vector<QPolygon>, kChannelCount> lines;
@@ -513,22 +598,27 @@ struct ChartView::Frame {
 
 namespace {
 
-void AddTicks(std::vector<qint64>& out, QVector<QString>& labels, QCPAxis& axis, const QLocale& locale)
+void AddTicks(std::vector<qint64>& out, std::vector<qint64>& values, QCPAxis& axis, const QLocale& locale)
 {
+    // Labels are not made: the same ticks make the same labels (each axis
+    // formats its ticks always the same way), and making them costs more
+    // than the ticks.
     QVector<double> ticks;
     QVector<double> subTicks;
-    QVector<QString> tickLabels;
     const QString format = axis.numberFormat();
     axis.ticker()->generate(axis.range(), locale, format.isEmpty() ? QLatin1Char('g') : format.at(0),
-                            axis.numberPrecision(), ticks, axis.subTicks() ? &subTicks : nullptr,
-                            axis.tickLabels() ? &tickLabels : nullptr);
+                            axis.numberPrecision(), ticks, axis.subTicks() ? &subTicks : nullptr, nullptr);
     const AxisMap pixel(axis);
     for (const QVector<double>* list : {&ticks, &subTicks}) {
         for (double t : *list)
             out.push_back(static_cast<qint64>(std::floor(pixel(t) * 2.0)));
         out.push_back(std::numeric_limits<qint64>::min());  // ends the list
     }
-    labels += tickLabels;
+    if (axis.tickLabels()) {
+        for (double t : ticks)
+            values.push_back(std::bit_cast<qint64>(t));
+    }
+    values.push_back(std::numeric_limits<qint64>::max());  // ends the axis (a NaN: no tick's bits)
 }
 
 }  // namespace
@@ -588,6 +678,27 @@ ChartView::ChartView(QWidget* parent)
 }
 
 ChartView::~ChartView() = default;
+
+void ChartView::paintEvent(QPaintEvent*)
+{
+    // As QCustomPlot paints, without first filling the background under the
+    // paint buffer: the buffer is opaque and covers it.
+    QCPPainter painter(this);
+    if (!painter.isActive())
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    bool covered = false;
+    for (const auto& buffer : std::as_const(mPaintBuffers)) {
+        if (dynamic_cast<const OpaquePaintBuffer*>(buffer.data())
+            && QRect(QPoint(0, 0), buffer->size()).contains(mViewport))
+            covered = true;
+    }
+    if (!covered && mBackgroundBrush.style() != Qt::NoBrush)
+        painter.fillRect(mViewport, mBackgroundBrush);
+    drawBackground(&painter);
+    for (const auto& buffer : std::as_const(mPaintBuffers))
+        buffer->draw(&painter);
+}
 
 YAxis& ChartView::LeftAxis()
 {
@@ -679,8 +790,8 @@ std::unique_ptr<ChartView::Frame> ChartView::CurrentFrame() const
     frame->size = size();
     frame->axisRect = axisRect()->rect();
     frame->yRange = yAxis->range();
-    AddTicks(frame->ticks, frame->labels, *xAxis, locale());
-    AddTicks(frame->ticks, frame->labels, *yAxis, locale());
+    AddTicks(frame->ticks, frame->tickValues, *xAxis, locale());
+    AddTicks(frame->ticks, frame->tickValues, *yAxis, locale());
     frame->note = note_->visible();
     frame->noteText = note_->text();
     for (int k = 1; k <= kChannelCount; ++k) {

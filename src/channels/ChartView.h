@@ -39,7 +39,8 @@ public:
     // The polyline that draw() strokes, in pixels, split where the line breaks.
     std::vector<QPolygonF> LinePolygons() const;
     // The same on whole pixels, as the screen shows it without antialiasing:
-    // rounded, with points on the pixel before them left out.
+    // each point on the pixel it falls in, points on the pixel before them
+    // left out.
     std::vector<QPolygon> ScreenPolygons() const;
     // Hands draw() the screen polygons computed for the axes as they are now;
     // it draws them if the axes are still so (no work twice in one frame).
@@ -61,6 +62,12 @@ private:
         bool operator==(const AxesState&) const = default;
     };
     AxesState CurrentAxes() const;
+    // What a column's pixel rows depend on besides its points.
+    struct PixelsKey {
+        QCPRange y;
+        QRect rect;
+        bool operator==(const PixelsKey& o) const { return y == o.y && rect == o.rect; }
+    };
     // What a drawing read of pixel column `at`, the points [lo, hi): kept for
     // the next drawing, which reads nothing again while the column holds the
     // same points and they have not changed (points appended after them
@@ -79,11 +86,22 @@ private:
         bool keepKnown = false;
         double keepFromX = 0;
         double keepToX = 0;
+        // The pixel rows of yFirst, the least and greatest Y and yLast, for
+        // the vertical axis pixelsFor (kept across frames while it holds).
+        bool pixelsKnown = false;
+        PixelsKey pixelsFor;
+        std::array<int, 4> pixels{};
     };
+    // Walks the line in pixels for the axes as they are now, handing each
+    // point to lines.Add(x, y) and each break to lines.Break().
+    template <typename Lines>
+    void Trace(Lines& lines) const;
     bool KeepsEdge(Column& column, double x) const;
     // Column `at`, emptied unless it holds the points [lo, hi) already.
     Column& ColumnSlot(size_t at, qsizetype lo, qsizetype hi) const;
     const Column& ColumnAt(size_t at, qsizetype lo, qsizetype hi) const;
+    template <typename Map>
+    const std::array<int, 4>& ColumnPixels(size_t at, const Map& yPixel, const PixelsKey& key) const;
     void SetColumn(size_t at, qsizetype lo, qsizetype hi, qsizetype tolerance) const;
 
     PointStore points_;
@@ -186,6 +204,7 @@ public:
     static QColor SwatchColor(int channel);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -115,7 +115,10 @@ void SerialLink::SetBaudRate(int baudRate)
 void SerialLink::Poll()
 {
     ReadPort();
-    DeliverQueued();
+    // What ReadPort left (it reads nothing while the device is away); not a
+    // second turn when its turn ran out of time.
+    if (!deliverTimer_.isActive())
+        DeliverQueued();
 }
 
 void SerialLink::ReadPort()
@@ -149,14 +152,11 @@ void SerialLink::ReadPort()
         pollsSinceRetry_ = 0;
         SetPollInterval();
     }
-    if (!queue_.IsEmpty())
-        ScheduleDelivery();
-}
-
-void SerialLink::ScheduleDelivery()
-{
-    if (!delivering_ && !deliverTimer_.isActive())
-        deliverTimer_.start();
+    // Delivered at once, in this turn of the event loop: a turn of its own
+    // for each arrival would cost another wakeup. Not while a delivery is
+    // under way (a box open inside it): that one goes on with these bytes.
+    if (!queue_.IsEmpty() && !delivering_)
+        DeliverQueued();
 }
 
 void SerialLink::DeliverQueued()

@@ -90,7 +90,6 @@ public:
     void Poll();
 
 private:
-    void ScheduleDelivery();
     void PostRead();
     void SetPollInterval();
     void Overflowed(qint64 droppedBytes);

@@ -321,6 +321,55 @@ TEST_F(LineDrawing, ManyPointsAreDrawnPerPixelWithoutHidingAnExtreme)
     }
 }
 
+// What the screen shows without antialiasing is the exact line taken to
+// whole pixels (each point to the pixel it falls in, repeats left out), in
+// every view: many points a column (the columns' pixel rows are kept between
+// frames), a few, under one; after the vertical range or the size changed.
+TEST_F(LineDrawing, TheScreenLineIsTheExactLineOnWholePixelsInEveryView)
+{
+    constexpr int kPoints = 1'000'000;
+    std::vector<Point> points;
+    points.reserve(kPoints);
+    for (int i = 0; i < kPoints; ++i)
+        points.push_back({i * 0.01, 1500.0 * std::sin(i * 3e-5) + (i % 1000 == 0 ? 900 : 0)});
+    points[400'000].y = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 600'000; i < 600'100; ++i)
+        points[static_cast<size_t>(i)].y = std::numeric_limits<double>::quiet_NaN();  // a break
+    chart.SeriesOf(1).ReplaceSorted(std::move(points));
+    auto pixelised = [](const std::vector<QPolygonF>& exact) {
+        std::vector<QPolygon> out;
+        for (const QPolygonF& line : exact) {
+            QPolygon pixels;
+            for (const QPointF& p : line) {
+                const QPoint q(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+                if (pixels.isEmpty() || pixels.constLast() != q)
+                    pixels.append(q);
+            }
+            out.push_back(pixels);
+        }
+        return out;
+    };
+    auto check = [&](const char* view) {
+        chart.replot();
+        const std::vector<QPolygon> screen = chart.LineOf(1).ScreenPolygons();
+        EXPECT_EQ(screen, pixelised(chart.LineOf(1).LinePolygons())) << view;
+        EXPECT_FALSE(screen.empty()) << view;
+    };
+    check("whole");
+    check("whole, again");
+    chart.LeftAxis().SetMaximum(800);
+    check("the applied range changed");
+    chart.resize(523, 217);
+    check("resized");
+    chart.SeriesOf(1).Append(10'000.5, 1999);  // into the last column
+    check("a new point");
+    const double width = chart.axisRect()->width();
+    chart.ShowKeyRange(QCPRange(3000, 3000 + width * 3 * 0.01));  // three points a column
+    check("three a column");
+    chart.ShowKeyRange(QCPRange(3000, 3000 + width * 0.5 * 0.01));  // under one a column
+    check("half a point a column");
+}
+
 TEST(ChartView, BottomAxisFollowsTheFiniteXOfALoadedFile)
 {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
