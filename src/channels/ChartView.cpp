@@ -1,6 +1,7 @@
 #include "channels/ChartView.h"
 
 #include "channels/AxisRange.h"
+#include "channels/PixelLines.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -410,7 +411,18 @@ void ChannelLine::draw(QCPPainter* painter)
         return;
     }
     const std::vector<QPolygon> lines = usePrepared ? std::move(prepared) : ScreenPolygons();
+    // The screen's paint buffer is an image: the line goes into its pixels.
+    QImage* image = painter->device() && painter->device()->devType() == QInternal::Image
+            && painter->transform().isIdentity() && painter->opacity() == 1.0
+            && painter->compositionMode() == QPainter::CompositionMode_SourceOver && mPen.style() == Qt::SolidLine
+            && mPen.brush().style() == Qt::SolidPattern && mPen.color().alpha() == 255 && mPen.widthF() <= 1.0
+        ? static_cast<QImage*>(painter->device())
+        : nullptr;
+    const QRect clip = painter->hasClipping() ? painter->clipBoundingRect().toAlignedRect()
+                                              : QRect(QPoint(0, 0), QSize(1 << 30, 1 << 30));
     for (const QPolygon& pixels : lines) {
+        if (image && DrawPixelPolyline(*image, clip, pixels, mPen.color().rgb()))
+            continue;
         if (pixels.size() == 1)
             painter->drawPoint(pixels.constFirst());
         else if (pixels.size() > 1)
@@ -537,17 +549,34 @@ protected:
 
 // The chart's one paint buffer, filled with the chart's background instead of
 // being made transparent before each redraw: the widget then copies it to the
-// screen as an opaque picture, without blending every pixel.
-class OpaquePaintBuffer final : public QCPPaintBufferPixmap {
+// screen as an opaque picture, without blending every pixel. An image, so
+// that the lines can be drawn into its pixels (see DrawPixelPolyline).
+class OpaquePaintBuffer final : public QCPAbstractPaintBuffer {
 public:
     OpaquePaintBuffer(const QSize& size, double devicePixelRatio, const QColor& background)
-        : QCPPaintBufferPixmap(size, devicePixelRatio), background_(background)
+        : QCPAbstractPaintBuffer(size, devicePixelRatio), background_(background)
     {
+        OpaquePaintBuffer::reallocateBuffer();
     }
-    void clear(const QColor&) override { mBuffer.fill(background_); }
+    QCPPainter* startPainting() override { return new QCPPainter(&image_); }
+    void draw(QCPPainter* painter) const override
+    {
+        if (painter && painter->isActive())
+            painter->drawImage(0, 0, image_);
+    }
+    void clear(const QColor&) override { image_.fill(background_); }
+
+protected:
+    void reallocateBuffer() override
+    {
+        setInvalidated();
+        image_ = QImage(mSize * mDevicePixelRatio, QImage::Format_RGB32);
+        image_.setDevicePixelRatio(mDevicePixelRatio);
+    }
 
 private:
     QColor background_;
+    QImage image_;
 };
 
 // The shown range of the applied bounds: a range of zero height is valid for
