@@ -670,6 +670,13 @@ ChartView::ChartView(QWidget* parent)
     mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
         new OpaquePaintBuffer(viewport().size(), mBufferDevicePixelRatio, mBackgroundBrush.color())));
     setLocale(QLocale::system());
+    // The top and right axes are never shown: without ticks, labels or grid
+    // they make no ticks at each redraw either.
+    for (QCPAxis* hidden : {xAxis2, yAxis2}) {
+        hidden->setTicks(false);
+        hidden->setTickLabels(false);
+        hidden->grid()->setVisible(false);
+    }
     xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new ElapsedTicker));
     xAxis->ticker()->setTickCount(8);
     xAxis->setSubTicks(true);
@@ -817,7 +824,7 @@ std::unique_ptr<ChartView::Frame> ChartView::CurrentFrame() const
 {
     auto frame = std::make_unique<Frame>();
     frame->size = size();
-    frame->axisRect = axisRect()->rect();
+    frame->axisRect = xAxis->axisRect()->rect();  // the axis's own pointer: axisRect() lists the layout
     frame->yRange = yAxis->range();
     AddTicks(frame->ticks, frame->tickValues, *xAxis, locale());
     AddTicks(frame->ticks, frame->tickValues, *yAxis, locale());
@@ -850,7 +857,7 @@ void ChartView::DrawFrame()
         LineOf(k).ForgetPrepared();
     // The layout may have moved the axis rectangle (wider tick labels): the
     // lines were then computed anew while drawing, as they are now.
-    drawn_ = axisRect()->rect() == frame->axisRect ? std::move(frame) : CurrentFrame();
+    drawn_ = xAxis->axisRect()->rect() == frame->axisRect ? std::move(frame) : CurrentFrame();
 }
 
 bool ChartView::ViewChanged() const

@@ -38,6 +38,9 @@ SerialLink::SerialLink(Port& port, Prompts& prompts, std::function<void(QByteArr
 {
     readTimer_.setInterval(kPollMs);
     connect(&readTimer_, &QTimer::timeout, this, &SerialLink::ReadPort);
+    arrivalTimer_.setSingleShot(true);
+    arrivalTimer_.setInterval(0);
+    connect(&arrivalTimer_, &QTimer::timeout, this, &SerialLink::ReadPort);
     deliverTimer_.setSingleShot(true);
     deliverTimer_.setInterval(0);
     connect(&deliverTimer_, &QTimer::timeout, this, &SerialLink::DeliverQueued);
@@ -56,17 +59,11 @@ SerialLink::~SerialLink()
 void SerialLink::PostRead()
 {
     // Read on the event loop's next turn, outside the port's own notification
-    // (reading may close a lost device); many arrivals meanwhile make one read.
-    if (readPosted_)
-        return;
-    readPosted_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            readPosted_ = false;
-            ReadPort();
-        },
-        Qt::QueuedConnection);
+    // (reading may close a lost device); many arrivals meanwhile make one
+    // read. A timer of no wait rather than a posted call: it needs no wakeup
+    // of the event loop (a system call for each arrival).
+    if (!arrivalTimer_.isActive())
+        arrivalTimer_.start();
 }
 
 void SerialLink::SetPollInterval()
@@ -92,6 +89,7 @@ bool SerialLink::Open(const QString& device, int baudRate)
 void SerialLink::Close()
 {
     readTimer_.stop();
+    arrivalTimer_.stop();
     deliverTimer_.stop();
     open_ = false;
     waitingForDevice_ = false;

@@ -101,6 +101,7 @@ private:
     std::function<void(QByteArrayView)> deliver_;
     std::function<qint64()> nowNs_;
     QTimer readTimer_;
+    QTimer arrivalTimer_;  // reads on the next turn after bytes arrived
     QTimer deliverTimer_;
     QTimer noticeTimer_;
     ByteQueue queue_{kDefaultQueueLimit};
@@ -110,7 +111,6 @@ private:
     bool delivering_ = false;
     bool waitingForDevice_ = false;
     bool toldOfArrivals_ = false;
-    bool readPosted_ = false;
     int pollsSinceRetry_ = 0;
     qint64 dropped_ = 0;
     int overflows_ = 0;
