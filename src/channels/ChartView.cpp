@@ -232,8 +232,12 @@ void ChannelLine::Trace(Lines& line) const
     qsizetype guess = (last - first) / columns;  // points per column, and the next edge near it
     // With hundreds of points a column, its edges move to a bucket edge (less
     // than a quarter of a pixel away): each column then reads only the
-    // summary, never single points. Every point still falls in one column.
+    // summary, never single points. With thousands, to a chunk edge (at most
+    // half a chunk, a quarter of a column, away): found and summarised from
+    // the chunks' own small arrays, so a view not drawn before reads little
+    // of the gigabyte of a full-length run. Every point still falls in one column.
     const bool snap = guess >= 4 * PointStore::kBucketSize;
+    const bool snapToChunks = guess >= 2 * PointStore::kChunkSize;
     qsizetype edge = first;  // the last column's edge before snapping
     for (int c = 0; c < columns && lo < last; ++c) {
         const size_t at = static_cast<size_t>(c);
@@ -249,6 +253,12 @@ void ChannelLine::Trace(Lines& line) const
                 // points, and a frame that adds nothing visible draws nothing.
                 hi = columns_[at].hi;
                 edge = hi;
+            } else if (snapToChunks) {
+                const qsizetype next = std::clamp(s.NearestChunkEdge(edgeX), lo, last);
+                guess = std::max<qsizetype>(next - edge, 2 * PointStore::kChunkSize);
+                edge = next;
+                hi = next;
+                SetColumn(at, lo, hi, guess / 4);
             } else {
                 const qsizetype next = s.LowerBoundNear(edgeX, edge, guess, last);
                 guess = next - edge;

@@ -187,6 +187,22 @@ qsizetype PointStore::LowerBound(double x) const
     return PartitionPoint([x](double px) { return XBefore(px, x); });
 }
 
+qsizetype PointStore::NearestChunkEdge(double x) const
+{
+    // LowerBound(x) lies in [chunk start, next chunk start]: the chunk whose
+    // first X is the last one before x. Which of its edges is nearer is told
+    // by its middle point.
+    const auto chunkEnd = std::partition_point(chunkFirstX_.begin(), chunkFirstX_.end(),
+                                               [&](double firstX) { return XBefore(firstX, x); });
+    const qsizetype chunk = (chunkEnd - chunkFirstX_.begin()) - 1;
+    if (chunk < 0)
+        return 0;
+    const qsizetype start = chunk << kChunkShift;
+    const qsizetype end = std::min(start + kChunkSize, count_);
+    const qsizetype middle = start + (end - start) / 2;
+    return XBefore(X(middle), x) ? end : start;
+}
+
 qsizetype PointStore::LowerBoundNear(double x, qsizetype from, qsizetype guess, qsizetype to) const
 {
     if (from >= to)

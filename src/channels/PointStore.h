@@ -118,6 +118,11 @@ public:
     // from the guess, so a good guess costs a few reads instead of a search
     // over millions of points.
     qsizetype LowerBoundNear(double x, qsizetype from, qsizetype guess, qsizetype to) const;
+    // The chunk edge (a multiple of kChunkSize, or Count()) nearest to
+    // LowerBound(x), at most half a chunk from it, found from the chunks'
+    // first X and one point: for pixel columns of many thousand points,
+    // whose edges then read no single points and no bucket summaries.
+    qsizetype NearestChunkEdge(double x) const;
     // First index whose X is greater than x: where a point with this X is inserted.
     qsizetype UpperBound(double x) const;
     // Least and greatest finite Y of the points [first, last).

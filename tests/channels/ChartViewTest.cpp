@@ -349,6 +349,12 @@ TEST_F(LineDrawing, TheScreenLineIsTheExactLineOnWholePixelsInEveryView)
         }
         return out;
     };
+    auto resize = [&](int width, int height) {  // the chart is not shown: its resize event is sent by hand
+        const QSize old = chart.size();
+        chart.resize(width, height);
+        QResizeEvent event(chart.size(), old);
+        QCoreApplication::sendEvent(&chart, &event);
+    };
     auto check = [&](const char* view) {
         chart.replot();
         const std::vector<QPolygon> screen = chart.LineOf(1).ScreenPolygons();
@@ -359,10 +365,26 @@ TEST_F(LineDrawing, TheScreenLineIsTheExactLineOnWholePixelsInEveryView)
     check("whole, again");
     chart.LeftAxis().SetMaximum(800);
     check("the applied range changed");
-    chart.resize(523, 217);
+    resize(523, 217);
     check("resized");
     chart.SeriesOf(1).Append(10'000.5, 1999);  // into the last column
     check("a new point");
+    // Thousands of points a column: edges on chunk edges, no extreme hidden.
+    resize(130, 217);
+    check("thousands a column");
+    ASSERT_GE(chart.SeriesOf(1).Count() / chart.axisRect()->width(), 2 * PointStore::kChunkSize);
+    int top = std::numeric_limits<int>::max();
+    for (const QPolygon& line : chart.LineOf(1).ScreenPolygons())
+        for (const QPoint& p : line)
+            top = std::min(top, p.y());
+    double highest = -1e300;
+    for (double y : chart.SeriesOf(1).AllY())
+        if (std::isfinite(y))
+            highest = std::max(highest, y);
+    EXPECT_EQ(top, static_cast<int>(std::floor(chart.yAxis->coordToPixel(highest))));
+    chart.SeriesOf(1).Append(10'001, -1999);
+    check("thousands a column, a new point");
+    resize(523, 217);
     const double width = chart.axisRect()->width();
     chart.ShowKeyRange(QCPRange(3000, 3000 + width * 3 * 0.01));  // three points a column
     check("three a column");

@@ -102,6 +102,10 @@ TEST_P(PointStoreSizes, AppendsInAndOutOfOrderKeepPointsAndSummaryRight)
                             - all.begin());
         const qsizetype from = std::uniform_int_distribution<qsizetype>(0, want)(random);
         ASSERT_EQ(store.LowerBoundNear(at, from, guess(random), store.Count()), want) << at;
+        // The nearest chunk edge: an edge, at most half a chunk away.
+        const qsizetype edge = store.NearestChunkEdge(at);
+        ASSERT_TRUE(edge % PointStore::kChunkSize == 0 || edge == store.Count()) << at;
+        ASSERT_LE(std::abs(edge - want), PointStore::kChunkSize / 2) << at;
     }
 }
 
