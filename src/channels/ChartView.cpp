@@ -357,8 +357,8 @@ const ChannelLine::Column& ChannelLine::ColumnAt(size_t at, qsizetype lo, qsizet
     Column& column = ColumnSlot(at, lo, hi);
     if (!column.read) {
         column.extent = points_.Extent(lo, hi);
-        column.yFirst = points_.Y(lo);
-        column.yLast = points_.Y(hi - 1);
+        column.yFirst = points_.YAtChunkStart(lo);
+        column.yLast = points_.YAtChunkEnd(hi - 1);
         column.read = true;
     }
     return column;

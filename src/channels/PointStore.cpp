@@ -66,6 +66,7 @@ void PointStore::AddChunk()
     chunks_.push_back(std::unique_ptr<Chunk>(new (memory) Chunk()));
     chunkExtents_.emplace_back();
     chunkFirstX_.push_back(0);
+    chunkEndY_.push_back({0, 0});
 }
 
 void PointStore::Append(double x, double y)
@@ -95,7 +96,9 @@ void PointStore::Append(double x, double y)
     if (inChunk == 0) {
         chunkExtents_[c] = YExtent{};
         chunkFirstX_[c] = x;
+        chunkEndY_[c].first = y;
     }
+    chunkEndY_[c].last = y;
     if (std::isfinite(y)) {
         bucket.Add(y);
         chunkExtents_[c].Add(y);
@@ -108,6 +111,7 @@ void PointStore::Clear()
     std::vector<std::unique_ptr<Chunk>>().swap(chunks_);
     std::vector<YExtent>().swap(chunkExtents_);
     std::vector<double>().swap(chunkFirstX_);
+    std::vector<EndY>().swap(chunkEndY_);
     count_ = 0;
     ++revision_;
 }
@@ -128,6 +132,7 @@ void PointStore::ReplaceSorted(std::vector<Point> points)
     chunks_.reserve(chunkCount);
     chunkExtents_.reserve(chunkCount);
     chunkFirstX_.reserve(chunkCount);
+    chunkEndY_.reserve(chunkCount);
     for (size_t c = 0; c < chunkCount; ++c) {
         AddChunk();
         const size_t first = c << kChunkShift;
@@ -294,7 +299,8 @@ YExtent PointStore::XExtent() const
 size_t PointStore::HeldBytes() const
 {
     return chunks_.size() * sizeof(Chunk) + chunks_.capacity() * sizeof(void*)
-        + chunkExtents_.capacity() * sizeof(YExtent) + chunkFirstX_.capacity() * sizeof(double);
+        + chunkExtents_.capacity() * sizeof(YExtent) + chunkFirstX_.capacity() * sizeof(double)
+        + chunkEndY_.capacity() * sizeof(EndY);
 }
 
 void PointStore::SummariseBucket(qsizetype bucket)
@@ -317,6 +323,9 @@ void PointStore::SummariseChunk(size_t chunk)
     for (qsizetype b = 0; b < buckets; ++b)
         e.Add(chunks_[chunk]->buckets[static_cast<size_t>(b)]);
     chunkExtents_[chunk] = e;
+    const qsizetype length = std::min(first + kChunkSize, count_) - first;
+    if (length > 0)
+        chunkEndY_[chunk] = {chunks_[chunk]->points[0].y, chunks_[chunk]->points[static_cast<size_t>(length - 1)].y};
 }
 
 void PointStore::Resummarise(qsizetype from)

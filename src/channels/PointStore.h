@@ -81,6 +81,15 @@ public:
     }
     double X(qsizetype i) const { return At(i).x; }
     double Y(qsizetype i) const { return At(i).y; }
+    // Y(i), read from the chunks' small arrays when i begins or ends a chunk.
+    double YAtChunkStart(qsizetype i) const
+    {
+        return (i & (kChunkSize - 1)) == 0 ? chunkEndY_[static_cast<size_t>(i >> kChunkShift)].first : Y(i);
+    }
+    double YAtChunkEnd(qsizetype i) const
+    {
+        return ((i + 1) & (kChunkSize - 1)) == 0 ? chunkEndY_[static_cast<size_t>(i >> kChunkShift)].last : Y(i);
+    }
 
     void Append(double x, double y);
     void Clear();
@@ -157,6 +166,13 @@ private:
 
     std::vector<YExtent> chunkExtents_;
     std::vector<double> chunkFirstX_;
+    // Each chunk's first and last Y, beside its first X: a reader of whole
+    // chunks (a pixel column on chunk edges) needs no point of them.
+    struct EndY {
+        double first;
+        double last;
+    };
+    std::vector<EndY> chunkEndY_;
     qsizetype count_ = 0;
     quint64 revision_ = 0;
 };

@@ -37,6 +37,9 @@ void ExpectMatches(const PointStore& store, const VectorSeries& expected, std::m
     ASSERT_EQ(store.Count(), expected.Count());
     for (qsizetype i = 0; i < expected.Count(); ++i) {
         ASSERT_TRUE(SameBits(store.X(i), expected.X(i)) && SameBits(store.Y(i), expected.Y(i))) << "point " << i;
+        // A chunk's first and last Y as its small arrays keep them.
+        ASSERT_TRUE(SameBits(store.YAtChunkStart(i), expected.Y(i))) << "point " << i;
+        ASSERT_TRUE(SameBits(store.YAtChunkEnd(i), expected.Y(i))) << "point " << i;
     }
     const qsizetype n = expected.Count();
     std::uniform_int_distribution<qsizetype> index(0, n);
@@ -150,6 +153,15 @@ TEST(PointStore, SetYReplaceAndSetAllYKeepTheSummaryRight)
     expected.SetY(5000, 0.5);
     ExpectMatches(store, expected, random);
     EXPECT_LT(store.Extent(0, store.Count()).max, 1e6);
+    for (qsizetype i : {4095, 4096, 8191}) {  // a chunk's last and first points
+        store.SetY(i, 0.25 * static_cast<double>(i));
+        expected.SetY(i, 0.25 * static_cast<double>(i));
+    }
+    ExpectMatches(store, expected, random);
+    store.RewriteY(4000, 8192, false, [](double y) { return y + 3; });
+    for (qsizetype i = 4000; i < 8192; ++i)
+        expected.SetY(i, expected.Y(i) + 3);
+    ExpectMatches(store, expected, random);
 
     std::vector<double> ys = store.AllY();
     for (double& y : ys)
