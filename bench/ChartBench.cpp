@@ -108,7 +108,7 @@ void ReportResidentBytesPerPoint()
                     static_cast<double>(ResidentBytes() - cleared) / 8e6);
     }
     Window& full = FullRun();
-    std::printf("resident bytes per point after loading 8 x 7.8 M: %.2f (whole process over the empty program)\n",
+    std::printf("resident bytes per point after loading 8 x 7.8 M: %.3f (whole process over the empty program)\n",
                 static_cast<double>(ResidentBytes() - base) / (8.0 * kFullRun));
     (void)full;
 }
@@ -125,8 +125,9 @@ void BM_ReplotFullRunWholeView(benchmark::State& state)
 BENCHMARK(BM_ReplotFullRunWholeView)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same, each replot of a view the chart has not drawn before (the
-// whole view and one a hair narrower, in turn): no pixel column's summary
-// kept from the frame before.
+// whole view and one a tenth narrower, in turn): no pixel column's edges or
+// summary kept from the frame before. (A view only a hair narrower keeps
+// its columns: column edges stay while within a quarter of a column.)
 void BM_ReplotFullRunWholeViewCold(benchmark::State& state)
 {
     ChartView& chart = FullRun().Chart();
@@ -136,7 +137,7 @@ void BM_ReplotFullRunWholeViewCold(benchmark::State& state)
         state.PauseTiming();
         narrow = !narrow;
         if (narrow)
-            chart.ShowKeyRange(QCPRange(end * 1e-4, end));
+            chart.ShowKeyRange(QCPRange(end * 0.1, end));
         else
             chart.ResetView();
         state.ResumeTiming();
