@@ -108,11 +108,22 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     // The program's own event loop runs; a look at the counts ten times a second.
     QEventLoop loop;
     QTimer look;
+    auto takeFigures = [&](qint64 now) {
+        result.cpuSeconds = CpuSeconds() - cpuStart;
+        result.framesDrawn = window.Chart().FramesDrawn() - drawnStart;
+        result.framesSkipped = window.Chart().FramesSkipped() - skippedStart;
+        result.frames = now - framesStart;
+        result.wallSeconds = wall.elapsed() / 1000.0;
+        result.liveBytesPerPoint = (ResidentBytes() - residentStart) / std::max<qint64>(1, result.frames);
+    };
     QObject::connect(&look, &QTimer::timeout, &loop, [&] {
         const qint64 now = held();
         if (now == last) {
-            if (sinceProgress.elapsed() > 3000)
+            if (sinceProgress.elapsed() > 3000) {
+                if (started && !measured)
+                    takeFigures(now);  // the frames stopped early: what was seen
                 loop.quit();
+            }
             return;
         }
         last = now;
@@ -137,13 +148,11 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
                 loop.quit();
             return;
         }
-        result.framesDrawn = window.Chart().FramesDrawn() - drawnStart;
-        result.framesSkipped = window.Chart().FramesSkipped() - skippedStart;
-        result.frames = now - framesStart;
-        result.cpuSeconds = CpuSeconds() - cpuStart;
-        result.wallSeconds = wall.elapsed() / 1000.0;
-        result.liveBytesPerPoint = (ResidentBytes() - residentStart) / std::max<qint64>(1, result.frames);
-        if (lineSeconds > 0 ? result.wallSeconds >= lineSeconds : warm && result.frames >= frames) {
+        // CPU and memory are read only when the measurement ends: reading
+        // them (a file of /proc) costs the program time it would be charged.
+        const double wallSeconds = wall.elapsed() / 1000.0;
+        if (lineSeconds > 0 ? wallSeconds >= lineSeconds : warm && now - framesStart >= frames) {
+            takeFigures(now);
             measured = true;
             if (lineSeconds <= 0)
                 loop.quit();
