@@ -1,0 +1,284 @@
+#include "app/SteadyLabel.h"
+
+#include <QEvent>
+#include <QGlyphRun>
+#include <QMovie>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPicture>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace rm9::app {
+
+namespace {
+
+// Characters that the text engine sets one after another, each as its own
+// glyph: printable, left to right, of scripts without joining or marks.
+bool PlainChar(QChar c)
+{
+    if (c.isSurrogate() || !c.isPrint() || c.isMark())
+        return false;
+    if (c.isSpace())
+        return c == QLatin1Char(' ');
+    switch (c.direction()) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirON:
+        break;
+    default:
+        return false;
+    }
+    switch (c.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Greek:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text engine places a line at whole 1/64 pixels, cut toward zero.
+qreal EngineUnits(qreal v)
+{
+    return std::trunc(v * 64) / 64;
+}
+
+// Enough for every text the window shows, many times over; a label that
+// meets more pairs starts again rather than growing without end.
+constexpr qsizetype kMaxPairs = 4096;
+
+}  // namespace
+
+// One text as the text engine lays it out alone on a line.
+struct SteadyLabel::Shaped {
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    qreal advance = 0;
+    qreal natural = 0;
+};
+
+SteadyLabel::SteadyLabel(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+SteadyLabel::SteadyLabel(const QString& text, QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
+
+bool SteadyLabel::PaintsDirectly()
+{
+    Placed placed;
+    return Place(placed);
+}
+
+void SteadyLabel::paintEvent(QPaintEvent* event)
+{
+    Placed placed;
+    if (!Place(placed)) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    if (painter.deviceTransform().type() > QTransform::TxTranslate) {
+        painter.end();
+        QLabel::paintEvent(event);
+        return;
+    }
+    // A new text repaints the contents alone: the frame is there already.
+    if (!contentsRect().contains(event->rect()))
+        drawFrame(&painter);
+    if (placed.glyphs.isEmpty())
+        return;
+    if (placed.clip)
+        painter.setClipRect(placed.rect, Qt::IntersectClip);
+    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+    QGlyphRun run;
+    run.setRawFont(rawFont_);
+    run.setGlyphIndexes(placed.glyphs);
+    run.setPositions(placed.positions);
+    painter.drawGlyphRun(placed.origin, run);
+}
+
+void SteadyLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        dpi_ = 0;
+    QLabel::changeEvent(event);
+}
+
+// Where QLabel would put the glyphs of the current text (through its style's
+// item text and the painter's text layout), or false when it cannot be
+// reproduced here.
+bool SteadyLabel::Place(Placed& out)
+{
+    if (textFormat() != Qt::PlainText || wordWrap() || buddy() || movie() || !pixmap().isNull()
+        || !picture().isNull() || !isEnabled() || testAttribute(Qt::WA_StyleSheet) || devicePixelRatio() != 1)
+        return false;
+    // Selectable text is drawn by a text control.
+    if (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable))
+        return false;
+    const QFont& f = font();
+    if (f.underline() || f.overline() || f.strikeOut() || f.letterSpacing() != 0 || f.wordSpacing() != 0
+        || f.capitalization() != QFont::MixedCase)
+        return false;
+    const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, alignment());
+    if (align & Qt::AlignJustify)
+        return false;
+    if (!FontReady())
+        return false;
+
+    const QString t = text();
+    qreal advance = 0;
+    qreal overhang = 0;
+    out.glyphs.reserve(t.size());
+    out.positions.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const CharGlyph g = Glyph(t[i]);
+        if (!g.direct || (i > 0 && !PairDirect(t[i - 1], t[i])))
+            return false;
+        out.glyphs.append(g.glyph);
+        out.positions.append(QPointF(advance, 0));
+        advance += g.advance;
+        overhang = g.overhang;
+    }
+
+    // The label's text rectangle: contents less margin and indent.
+    QRect cr = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    int indentBy = indent();
+    if (indentBy < 0 && frameWidth())
+        indentBy = halfX_ - margin();
+    if (indentBy > 0) {
+        if (align & Qt::AlignLeft)
+            cr.setLeft(cr.left() + indentBy);
+        if (align & Qt::AlignRight)
+            cr.setRight(cr.right() - indentBy);
+        if (align & Qt::AlignTop)
+            cr.setTop(cr.top() + indentBy);
+        if (align & Qt::AlignBottom)
+            cr.setBottom(cr.bottom() - indentBy);
+    }
+
+    // The painter's one-line layout in that rectangle; clipped to it when
+    // the line's box does not fit.
+    const QRectF r(cr);
+    const qreal height = ascent_ + descent_;
+    const qreal width = advance + overhang;
+    qreal yoff = 0;
+    if (align & Qt::AlignBottom)
+        yoff = r.height() - height;
+    else if (align & Qt::AlignVCenter)
+        yoff = (r.height() - height) / 2;
+    qreal boxX = 0;
+    qreal lineX = 0;
+    if (align & Qt::AlignRight) {
+        boxX = r.width() - width;
+        lineX = r.width() - advance;
+    } else if (align & Qt::AlignHCenter) {
+        boxX = (r.width() - width) / 2;
+        lineX = (r.width() - advance) / 2;
+    }
+    out.rect = r;
+    out.clip = !r.contains(QRectF(r.x() + boxX, r.y() + yoff, width, height));
+    out.origin = QPointF(EngineUnits(r.x() + lineX), EngineUnits(r.y() + yoff) + ascent_);
+    return true;
+}
+
+// The caches hold the font the painter will use: the label's, at this
+// device's resolution.
+bool SteadyLabel::FontReady()
+{
+    const int dpi = logicalDpiY();
+    if (dpi_ == dpi)
+        return rawFont_.isValid();
+    dpi_ = dpi;
+    chars_.clear();
+    pairs_.clear();
+    rawFont_ = QRawFont::fromFont(QFont(font(), this));
+    ascent_ = rawFont_.ascent();
+    descent_ = rawFont_.descent();
+    halfX_ = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+    return rawFont_.isValid();
+}
+
+SteadyLabel::CharGlyph SteadyLabel::Glyph(QChar c)
+{
+    const auto found = chars_.constFind(c.unicode());
+    if (found != chars_.cend())
+        return *found;
+    CharGlyph g;
+    Shaped alone;
+    if (PlainChar(c) && ShapeAlone(QString(c), alone) && alone.glyphs.size() == 1 && alone.glyphs[0] != 0) {
+        const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(alone.glyphs);
+        if (advances.size() == 1 && advances[0].x() == alone.advance) {
+            g.glyph = alone.glyphs[0];
+            g.advance = alone.advance;
+            g.overhang = alone.natural - alone.advance;
+            g.direct = true;
+        }
+    }
+    chars_.insert(c.unicode(), g);
+    return g;
+}
+
+// Whether the text engine sets `right` after `left` as each alone: no
+// kerning, no ligature, no other substitution.
+bool SteadyLabel::PairDirect(QChar left, QChar right)
+{
+    const quint32 key = (quint32(left.unicode()) << 16) | right.unicode();
+    const auto found = pairs_.constFind(key);
+    if (found != pairs_.cend())
+        return *found;
+    if (pairs_.size() >= kMaxPairs)
+        pairs_.clear();
+    const CharGlyph l = Glyph(left);
+    const CharGlyph r = Glyph(right);
+    Shaped pair;
+    const bool direct = ShapeAlone(QString(left) + right, pair) && pair.glyphs.size() == 2
+        && pair.glyphs[0] == l.glyph && pair.glyphs[1] == r.glyph && pair.positions[1].x() == l.advance
+        && pair.advance == l.advance + r.advance && pair.natural - pair.advance == r.overhang;
+    pairs_.insert(key, direct);
+    return direct;
+}
+
+// `text` laid out as the painter lays out a label's line: one run of the
+// label's own font, on the baseline of that font, or false.
+bool SteadyLabel::ShapeAlone(const QString& text, Shaped& out) const
+{
+    QTextLayout layout(text, font(), this);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    layout.endLayout();
+    if (layout.lineCount() != 1 || line.ascent() != ascent_ || line.descent() != descent_)
+        return false;
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    if (runs.size() != 1 || runs[0].rawFont() != rawFont_)
+        return false;
+    out.glyphs = runs[0].glyphIndexes();
+    out.positions = runs[0].positions();
+    if (out.positions.isEmpty() || out.positions[0] != QPointF(0, ascent_))
+        return false;
+    for (const QPointF& p : out.positions) {
+        if (p.y() != ascent_)
+            return false;
+    }
+    out.advance = line.horizontalAdvance();
+    out.natural = line.naturalTextWidth();
+    return true;
+}
+
+}  // namespace rm9::app
