@@ -2,10 +2,10 @@
 
 #include <QEvent>
 #include <QGlyphRun>
-#include <QMovie>
+#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPicture>
+#include <QRawFont>
 #include <QStyle>
 #include <QTextLayout>
 
@@ -57,12 +57,134 @@ constexpr qsizetype kMaxPairs = 4096;
 
 }  // namespace
 
-// One text as the text engine lays it out alone on a line.
-struct SteadyLabel::Shaped {
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    qreal advance = 0;
-    qreal natural = 0;
+// What the text engine does with the characters of one font, learnt once
+// for all labels of that font: each character's glyph and advance, and
+// whether a pair of neighbours is set as each alone.
+class SteadyLabel::FontGlyphs {
+public:
+    struct CharGlyph {
+        quint32 glyph = 0;
+        qreal advance = 0;
+        qreal overhang = 0;  // ink right of the advance, when it ends a line
+        bool direct = false;
+    };
+
+    // The glyphs of `font`, resolved for a device of `dpi`; shared while
+    // labels use them.
+    static std::shared_ptr<FontGlyphs> Of(const QFont& font, int dpi)
+    {
+        static QHash<QString, std::weak_ptr<FontGlyphs>> known;
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                                .arg(font.toString(), font.families().join(QLatin1Char(',')))
+                                .arg(int(font.hintingPreference()))
+                                .arg(int(font.kerning()))
+                                .arg(dpi);
+        std::shared_ptr<FontGlyphs> glyphs = known.value(key).lock();
+        if (!glyphs) {
+            glyphs = std::make_shared<FontGlyphs>(font);
+            known.insert(key, glyphs);
+        }
+        return glyphs;
+    }
+
+    explicit FontGlyphs(const QFont& font)
+        : font_(font), rawFont_(QRawFont::fromFont(font)), ascent_(rawFont_.ascent()), descent_(rawFont_.descent()),
+          halfX_(QFontMetrics(font).horizontalAdvance(QLatin1Char('x')) / 2)
+    {
+    }
+
+    bool Valid() const { return rawFont_.isValid(); }
+    const QRawFont& RawFont() const { return rawFont_; }
+    qreal Ascent() const { return ascent_; }
+    qreal Descent() const { return descent_; }
+    int HalfX() const { return halfX_; }
+
+    CharGlyph Glyph(QChar c)
+    {
+        const auto found = chars_.constFind(c.unicode());
+        if (found != chars_.cend())
+            return *found;
+        CharGlyph g;
+        Shaped alone;
+        if (PlainChar(c) && ShapeAlone(QString(c), alone) && alone.glyphs.size() == 1 && alone.glyphs[0] != 0) {
+            const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(alone.glyphs);
+            if (advances.size() == 1 && advances[0].x() == alone.advance) {
+                g.glyph = alone.glyphs[0];
+                g.advance = alone.advance;
+                g.overhang = alone.natural - alone.advance;
+                g.direct = true;
+            }
+        }
+        chars_.insert(c.unicode(), g);
+        return g;
+    }
+
+    // Whether the text engine sets `right` after `left` as each alone: no
+    // kerning, no ligature, no other substitution.
+    bool PairDirect(QChar left, QChar right)
+    {
+        const quint32 key = (quint32(left.unicode()) << 16) | right.unicode();
+        const auto found = pairs_.constFind(key);
+        if (found != pairs_.cend())
+            return *found;
+        if (pairs_.size() >= kMaxPairs)
+            pairs_.clear();
+        const CharGlyph l = Glyph(left);
+        const CharGlyph r = Glyph(right);
+        Shaped pair;
+        const bool direct = ShapeAlone(QString(left) + right, pair) && pair.glyphs.size() == 2
+            && pair.glyphs[0] == l.glyph && pair.glyphs[1] == r.glyph && pair.positions[1].x() == l.advance
+            && pair.advance == l.advance + r.advance && pair.natural - pair.advance == r.overhang;
+        pairs_.insert(key, direct);
+        return direct;
+    }
+
+private:
+    // One text as the text engine lays it out alone on a line.
+    struct Shaped {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        qreal advance = 0;
+        qreal natural = 0;
+    };
+
+    // `text` laid out as the painter lays out a label's line: one run of the
+    // font itself, on the font's baseline, or false.
+    bool ShapeAlone(const QString& text, Shaped& out) const
+    {
+        QTextLayout layout(text, font_);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(0x01000000);
+        layout.endLayout();
+        if (layout.lineCount() != 1 || line.ascent() != ascent_ || line.descent() != descent_)
+            return false;
+        const QList<QGlyphRun> runs = line.glyphRuns();
+        if (runs.size() != 1 || runs[0].rawFont() != rawFont_)
+            return false;
+        out.glyphs = runs[0].glyphIndexes();
+        out.positions = runs[0].positions();
+        if (out.positions.isEmpty() || out.positions[0] != QPointF(0, ascent_))
+            return false;
+        for (const QPointF& p : out.positions) {
+            if (p.y() != ascent_)
+                return false;
+        }
+        out.advance = line.horizontalAdvance();
+        out.natural = line.naturalTextWidth();
+        return true;
+    }
+
+    const QFont font_;
+    const QRawFont rawFont_;
+    const qreal ascent_;
+    const qreal descent_;
+    const int halfX_;
+    QHash<char16_t, CharGlyph> chars_;
+    QHash<quint32, bool> pairs_;
 };
 
 SteadyLabel::SteadyLabel(QWidget* parent) : QLabel(parent)
@@ -104,7 +226,7 @@ void SteadyLabel::paintEvent(QPaintEvent* event)
         painter.setClipRect(placed.rect, Qt::IntersectClip);
     painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
     QGlyphRun run;
-    run.setRawFont(rawFont_);
+    run.setRawFont(glyphs_->RawFont());
     run.setGlyphIndexes(placed.glyphs);
     run.setPositions(placed.positions);
     painter.drawGlyphRun(placed.origin, run);
@@ -113,7 +235,7 @@ void SteadyLabel::paintEvent(QPaintEvent* event)
 void SteadyLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange)
-        dpi_ = 0;
+        glyphs_.reset();
     QLabel::changeEvent(event);
 }
 
@@ -122,8 +244,11 @@ void SteadyLabel::changeEvent(QEvent* event)
 // reproduced here.
 bool SteadyLabel::Place(Placed& out)
 {
-    if (textFormat() != Qt::PlainText || wordWrap() || buddy() || movie() || !pixmap().isNull()
-        || !picture().isNull() || !isEnabled() || testAttribute(Qt::WA_StyleSheet) || devicePixelRatio() != 1)
+    // A label that holds a text holds no picture, pixmap or movie; an empty
+    // one is left to QLabel, which then paints whichever it holds.
+    const QString t = text();
+    if (t.isEmpty() || textFormat() != Qt::PlainText || wordWrap() || buddy() || !isEnabled()
+        || testAttribute(Qt::WA_StyleSheet) || devicePixelRatio() != 1)
         return false;
     // Selectable text is drawn by a text control.
     if (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable))
@@ -135,17 +260,24 @@ bool SteadyLabel::Place(Placed& out)
     const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, alignment());
     if (align & Qt::AlignJustify)
         return false;
-    if (!FontReady())
+    // The glyphs of the font the painter will use: the label's, at this
+    // device's resolution.
+    const int dpi = logicalDpiY();
+    if (!glyphs_ || dpi != dpi_) {
+        dpi_ = dpi;
+        glyphs_ = FontGlyphs::Of(QFont(font(), this), dpi);
+    }
+    FontGlyphs& glyphs = *glyphs_;
+    if (!glyphs.Valid())
         return false;
 
-    const QString t = text();
     qreal advance = 0;
     qreal overhang = 0;
     out.glyphs.reserve(t.size());
     out.positions.reserve(t.size());
     for (qsizetype i = 0; i < t.size(); ++i) {
-        const CharGlyph g = Glyph(t[i]);
-        if (!g.direct || (i > 0 && !PairDirect(t[i - 1], t[i])))
+        const FontGlyphs::CharGlyph g = glyphs.Glyph(t[i]);
+        if (!g.direct || (i > 0 && !glyphs.PairDirect(t[i - 1], t[i])))
             return false;
         out.glyphs.append(g.glyph);
         out.positions.append(QPointF(advance, 0));
@@ -157,7 +289,7 @@ bool SteadyLabel::Place(Placed& out)
     QRect cr = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     int indentBy = indent();
     if (indentBy < 0 && frameWidth())
-        indentBy = halfX_ - margin();
+        indentBy = glyphs.HalfX() - margin();
     if (indentBy > 0) {
         if (align & Qt::AlignLeft)
             cr.setLeft(cr.left() + indentBy);
@@ -172,7 +304,7 @@ bool SteadyLabel::Place(Placed& out)
     // The painter's one-line layout in that rectangle; clipped to it when
     // the line's box does not fit.
     const QRectF r(cr);
-    const qreal height = ascent_ + descent_;
+    const qreal height = glyphs.Ascent() + glyphs.Descent();
     const qreal width = advance + overhang;
     qreal yoff = 0;
     if (align & Qt::AlignBottom)
@@ -190,94 +322,7 @@ bool SteadyLabel::Place(Placed& out)
     }
     out.rect = r;
     out.clip = !r.contains(QRectF(r.x() + boxX, r.y() + yoff, width, height));
-    out.origin = QPointF(EngineUnits(r.x() + lineX), EngineUnits(r.y() + yoff) + ascent_);
-    return true;
-}
-
-// The caches hold the font the painter will use: the label's, at this
-// device's resolution.
-bool SteadyLabel::FontReady()
-{
-    const int dpi = logicalDpiY();
-    if (dpi_ == dpi)
-        return rawFont_.isValid();
-    dpi_ = dpi;
-    chars_.clear();
-    pairs_.clear();
-    rawFont_ = QRawFont::fromFont(QFont(font(), this));
-    ascent_ = rawFont_.ascent();
-    descent_ = rawFont_.descent();
-    halfX_ = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
-    return rawFont_.isValid();
-}
-
-SteadyLabel::CharGlyph SteadyLabel::Glyph(QChar c)
-{
-    const auto found = chars_.constFind(c.unicode());
-    if (found != chars_.cend())
-        return *found;
-    CharGlyph g;
-    Shaped alone;
-    if (PlainChar(c) && ShapeAlone(QString(c), alone) && alone.glyphs.size() == 1 && alone.glyphs[0] != 0) {
-        const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(alone.glyphs);
-        if (advances.size() == 1 && advances[0].x() == alone.advance) {
-            g.glyph = alone.glyphs[0];
-            g.advance = alone.advance;
-            g.overhang = alone.natural - alone.advance;
-            g.direct = true;
-        }
-    }
-    chars_.insert(c.unicode(), g);
-    return g;
-}
-
-// Whether the text engine sets `right` after `left` as each alone: no
-// kerning, no ligature, no other substitution.
-bool SteadyLabel::PairDirect(QChar left, QChar right)
-{
-    const quint32 key = (quint32(left.unicode()) << 16) | right.unicode();
-    const auto found = pairs_.constFind(key);
-    if (found != pairs_.cend())
-        return *found;
-    if (pairs_.size() >= kMaxPairs)
-        pairs_.clear();
-    const CharGlyph l = Glyph(left);
-    const CharGlyph r = Glyph(right);
-    Shaped pair;
-    const bool direct = ShapeAlone(QString(left) + right, pair) && pair.glyphs.size() == 2
-        && pair.glyphs[0] == l.glyph && pair.glyphs[1] == r.glyph && pair.positions[1].x() == l.advance
-        && pair.advance == l.advance + r.advance && pair.natural - pair.advance == r.overhang;
-    pairs_.insert(key, direct);
-    return direct;
-}
-
-// `text` laid out as the painter lays out a label's line: one run of the
-// label's own font, on the baseline of that font, or false.
-bool SteadyLabel::ShapeAlone(const QString& text, Shaped& out) const
-{
-    QTextLayout layout(text, font(), this);
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(0x01000000);
-    layout.endLayout();
-    if (layout.lineCount() != 1 || line.ascent() != ascent_ || line.descent() != descent_)
-        return false;
-    const QList<QGlyphRun> runs = line.glyphRuns();
-    if (runs.size() != 1 || runs[0].rawFont() != rawFont_)
-        return false;
-    out.glyphs = runs[0].glyphIndexes();
-    out.positions = runs[0].positions();
-    if (out.positions.isEmpty() || out.positions[0] != QPointF(0, ascent_))
-        return false;
-    for (const QPointF& p : out.positions) {
-        if (p.y() != ascent_)
-            return false;
-    }
-    out.advance = line.horizontalAdvance();
-    out.natural = line.naturalTextWidth();
+    out.origin = QPointF(EngineUnits(r.x() + lineX), EngineUnits(r.y() + yoff) + glyphs.Ascent());
     return true;
 }
 

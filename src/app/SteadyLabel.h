@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QHash>
 #include <QLabel>
 #include <QList>
 #include <QPointF>
-#include <QRawFont>
+#include <QRectF>
+
+#include <memory>
 
 namespace rm9::app {
 
@@ -33,12 +34,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct CharGlyph {
-        quint32 glyph = 0;
-        qreal advance = 0;
-        qreal overhang = 0;  // ink right of the advance, when it ends a line
-        bool direct = false;
-    };
     struct Placed {
         QList<quint32> glyphs;
         QList<QPointF> positions;
@@ -46,21 +41,12 @@ private:
         QRectF rect;
         bool clip = false;
     };
-    struct Shaped;
+    class FontGlyphs;
 
     bool Place(Placed& out);
-    bool FontReady();
-    CharGlyph Glyph(QChar c);
-    bool PairDirect(QChar left, QChar right);
-    bool ShapeAlone(const QString& text, Shaped& out) const;
 
-    QRawFont rawFont_;
-    qreal ascent_ = 0;
-    qreal descent_ = 0;
-    int halfX_ = 0;
-    int dpi_ = 0;  // of the font the caches hold; 0: none yet
-    QHash<char16_t, CharGlyph> chars_;
-    QHash<quint32, bool> pairs_;
+    std::shared_ptr<FontGlyphs> glyphs_;  // of the label's font at `dpi_`
+    int dpi_ = 0;
 };
 
 }  // namespace rm9::app

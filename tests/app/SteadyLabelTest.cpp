@@ -206,7 +206,7 @@ TEST_F(SteadyLabelTest, PaintsAsQLabelInEveryWidthAndHeight)
 TEST_F(SteadyLabelTest, PaintsReadingsNumbersAndBytesDirectly)
 {
     const char* const texts[] = {" 7.000 pX", " -0.125 mV", " 1234,567 mS", " -99999.999 g/l", "1", "256",
-                                 "A5 0B D2 40 E0 00 00 00 00 70 48 20 20 E4 00 ", ""};
+                                 "A5 0B D2 40 E0 00 00 00 00 70 48 20 20 E4 00 "};
     for (const char* name : kChangingLabels) {
         SteadyLabel* label = Find(name);
         ASSERT_NE(label, nullptr);
