@@ -67,8 +67,17 @@ struct Frame {
 void BM_FrameTexts(benchmark::State& state)
 {
     Frame frame(static_cast<int>(state.range(0)));
+    // The chart's frame runs just before the texts' and leaves the caches
+    // cold: so does this, outside the time measured (cold:1).
+    std::vector<char> other(state.range(1) ? 16 << 20 : 0);
     int n = 0;
     for (auto _ : state) {
+        if (!other.empty()) {
+            state.PauseTiming();
+            std::fill(other.begin(), other.end(), static_cast<char>(n));
+            benchmark::DoNotOptimize(other.data());
+            state.ResumeTiming();
+        }
         ++n;
         const QString reading = QStringLiteral(" %1 mV").arg(n * 0.001 - 500, 0, 'f', 3);
         for (int i = 0; i < 5; ++i)
@@ -78,6 +87,9 @@ void BM_FrameTexts(benchmark::State& state)
         QCoreApplication::processEvents();
     }
 }
-BENCHMARK(BM_FrameTexts)->DenseRange(0, 2)->ArgName("labels")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameTexts)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"labels", "cold"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

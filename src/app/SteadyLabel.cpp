@@ -4,12 +4,14 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QPaintEvent>
+#include <QPainterPath>
 #include <QPainter>
 #include <QRawFont>
 #include <QStyle>
 #include <QTextLayout>
 
 #include <cmath>
+#include <vector>
 
 namespace rm9::app {
 
@@ -51,23 +53,31 @@ qreal EngineUnits(qreal v)
     return std::trunc(v * 64) / 64;
 }
 
-// Enough for every text the window shows, many times over; a label that
-// meets more pairs starts again rather than growing without end.
-constexpr qsizetype kMaxPairs = 4096;
+// Characters below this have a place in a table, the others in a hash.
+constexpr char16_t kTableChars = 0x0500;  // Latin, Greek, Cyrillic
+// Pairs of the first characters met have a place in a table of pairs.
+constexpr int kPairSlots = 256;
+// Pairs of the others: a font that meets more starts again rather than
+// growing without end.
+constexpr qsizetype kMaxOtherPairs = 4096;
 
 }  // namespace
 
 // What the text engine does with the characters of one font, learnt once
 // for all labels of that font: each character's glyph and advance, and
-// whether a pair of neighbours is set as each alone.
+// whether neighbours are set as each alone.
 class SteadyLabel::FontGlyphs {
 public:
     struct CharGlyph {
         quint32 glyph = 0;
         qreal advance = 0;
         qreal overhang = 0;  // ink right of the advance, when it ends a line
+        int slot = -1;       // row and column in the table of pairs
+        bool known = false;
         bool direct = false;
+        bool blank = false;  // no ink: nothing to draw
     };
+    enum class Pair : quint8 { Unknown, Direct, Shaped };
 
     // The glyphs of `font`, resolved for a device of `dpi`; shared while
     // labels use them.
@@ -89,7 +99,8 @@ public:
 
     explicit FontGlyphs(const QFont& font)
         : font_(font), rawFont_(QRawFont::fromFont(font)), ascent_(rawFont_.ascent()), descent_(rawFont_.descent()),
-          halfX_(QFontMetrics(font).horizontalAdvance(QLatin1Char('x')) / 2)
+          halfX_(QFontMetrics(font).horizontalAdvance(QLatin1Char('x')) / 2), tableChars_(kTableChars),
+          pairs_(kPairSlots * kPairSlots, Pair::Unknown)
     {
     }
 
@@ -101,41 +112,49 @@ public:
 
     CharGlyph Glyph(QChar c)
     {
-        const auto found = chars_.constFind(c.unicode());
-        if (found != chars_.cend())
-            return *found;
-        CharGlyph g;
-        Shaped alone;
-        if (PlainChar(c) && ShapeAlone(QString(c), alone) && alone.glyphs.size() == 1 && alone.glyphs[0] != 0) {
-            const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(alone.glyphs);
-            if (advances.size() == 1 && advances[0].x() == alone.advance) {
-                g.glyph = alone.glyphs[0];
-                g.advance = alone.advance;
-                g.overhang = alone.natural - alone.advance;
-                g.direct = true;
-            }
+        const char16_t u = c.unicode();
+        if (u < kTableChars) {
+            CharGlyph& g = tableChars_[u];
+            if (!g.known)
+                g = Learn(c);
+            return g;
         }
-        chars_.insert(c.unicode(), g);
+        const auto found = otherChars_.constFind(u);
+        if (found != otherChars_.cend())
+            return *found;
+        const CharGlyph g = Learn(c);
+        otherChars_.insert(u, g);
         return g;
     }
 
-    // Whether the text engine sets `right` after `left` as each alone: no
-    // kerning, no ligature, no other substitution.
-    bool PairDirect(QChar left, QChar right)
+    Pair PairOf(QChar left, const CharGlyph& l, QChar right, const CharGlyph& r) const
     {
-        const quint32 key = (quint32(left.unicode()) << 16) | right.unicode();
-        const auto found = pairs_.constFind(key);
-        if (found != pairs_.cend())
-            return *found;
-        if (pairs_.size() >= kMaxPairs)
-            pairs_.clear();
-        const CharGlyph l = Glyph(left);
-        const CharGlyph r = Glyph(right);
-        Shaped pair;
-        const bool direct = ShapeAlone(QString(left) + right, pair) && pair.glyphs.size() == 2
-            && pair.glyphs[0] == l.glyph && pair.glyphs[1] == r.glyph && pair.positions[1].x() == l.advance
-            && pair.advance == l.advance + r.advance && pair.natural - pair.advance == r.overhang;
-        pairs_.insert(key, direct);
+        if (l.slot >= 0 && r.slot >= 0)
+            return pairs_[static_cast<size_t>(l.slot * kPairSlots + r.slot)];
+        return otherPairs_.value(PairKey(left, right), Pair::Unknown);
+    }
+
+    // Learns the unknown pairs of `text`, whose characters are direct each:
+    // true when every pair in it is set as its characters alone.
+    bool LearnPairs(const QString& text)
+    {
+        // The whole text first: one layout answers for all its pairs when
+        // the text engine sets it as its characters alone.
+        Shaped whole;
+        const bool asAlone = ShapeAlone(text, whole) && SetAsAlone(text, whole);
+        bool direct = true;
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            const CharGlyph l = Glyph(text[i - 1]);
+            const CharGlyph r = Glyph(text[i]);
+            Pair pair = PairOf(text[i - 1], l, text[i], r);
+            if (pair == Pair::Unknown) {
+                const QString two = text.mid(i - 1, 2);
+                Shaped shaped;
+                pair = asAlone || (ShapeAlone(two, shaped) && SetAsAlone(two, shaped)) ? Pair::Direct : Pair::Shaped;
+                SetPair(text[i - 1], l, text[i], r, pair);
+            }
+            direct = direct && pair == Pair::Direct;
+        }
         return direct;
     }
 
@@ -147,6 +166,56 @@ private:
         qreal advance = 0;
         qreal natural = 0;
     };
+
+    static quint32 PairKey(QChar left, QChar right) { return (quint32(left.unicode()) << 16) | right.unicode(); }
+
+    CharGlyph Learn(QChar c)
+    {
+        CharGlyph g;
+        g.known = true;
+        Shaped alone;
+        if (!PlainChar(c) || !ShapeAlone(QString(c), alone) || alone.glyphs.size() != 1 || alone.glyphs[0] == 0)
+            return g;
+        const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(alone.glyphs);
+        if (advances.size() != 1 || advances[0].x() != alone.advance)
+            return g;
+        g.glyph = alone.glyphs[0];
+        g.advance = alone.advance;
+        g.overhang = alone.natural - alone.advance;
+        g.blank = rawFont_.boundingRect(g.glyph).isEmpty() && rawFont_.pathForGlyph(g.glyph).isEmpty();
+        g.direct = true;
+        if (nextSlot_ < kPairSlots)
+            g.slot = nextSlot_++;
+        return g;
+    }
+
+    void SetPair(QChar left, const CharGlyph& l, QChar right, const CharGlyph& r, Pair pair)
+    {
+        if (l.slot >= 0 && r.slot >= 0) {
+            pairs_[static_cast<size_t>(l.slot * kPairSlots + r.slot)] = pair;
+            return;
+        }
+        if (otherPairs_.size() >= kMaxOtherPairs)
+            otherPairs_.clear();
+        otherPairs_.insert(PairKey(left, right), pair);
+    }
+
+    // Whether `shaped` is `text` set as its characters alone, one after
+    // another: the same glyphs, advances and ink beyond the last.
+    bool SetAsAlone(const QString& text, const Shaped& shaped)
+    {
+        if (shaped.glyphs.size() != text.size())
+            return false;
+        qreal x = 0;
+        CharGlyph g;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            g = Glyph(text[i]);
+            if (!g.direct || shaped.glyphs[i] != g.glyph || shaped.positions[i].x() != x)
+                return false;
+            x += g.advance;
+        }
+        return shaped.advance == x && shaped.natural - shaped.advance == g.overhang;
+    }
 
     // `text` laid out as the painter lays out a label's line: one run of the
     // font itself, on the font's baseline, or false.
@@ -167,7 +236,7 @@ private:
             return false;
         out.glyphs = runs[0].glyphIndexes();
         out.positions = runs[0].positions();
-        if (out.positions.isEmpty() || out.positions[0] != QPointF(0, ascent_))
+        if (out.positions.size() != out.glyphs.size())
             return false;
         for (const QPointF& p : out.positions) {
             if (p.y() != ascent_)
@@ -183,8 +252,11 @@ private:
     const qreal ascent_;
     const qreal descent_;
     const int halfX_;
-    QHash<char16_t, CharGlyph> chars_;
-    QHash<quint32, bool> pairs_;
+    std::vector<CharGlyph> tableChars_;
+    QHash<char16_t, CharGlyph> otherChars_;
+    int nextSlot_ = 0;
+    std::vector<Pair> pairs_;
+    QHash<quint32, Pair> otherPairs_;
 };
 
 SteadyLabel::SteadyLabel(QWidget* parent) : QLabel(parent)
@@ -218,7 +290,7 @@ void SteadyLabel::paintEvent(QPaintEvent* event)
         return;
     }
     // A new text repaints the contents alone: the frame is there already.
-    if (!contentsRect().contains(event->rect()))
+    if (!placed.contents.contains(event->rect()))
         drawFrame(&painter);
     if (placed.glyphs.isEmpty())
         return;
@@ -273,20 +345,34 @@ bool SteadyLabel::Place(Placed& out)
 
     qreal advance = 0;
     qreal overhang = 0;
+    bool unknownPairs = false;
+    FontGlyphs::CharGlyph before;
     out.glyphs.reserve(t.size());
     out.positions.reserve(t.size());
     for (qsizetype i = 0; i < t.size(); ++i) {
         const FontGlyphs::CharGlyph g = glyphs.Glyph(t[i]);
-        if (!g.direct || (i > 0 && !glyphs.PairDirect(t[i - 1], t[i])))
+        if (!g.direct)
             return false;
-        out.glyphs.append(g.glyph);
-        out.positions.append(QPointF(advance, 0));
+        if (i > 0) {
+            const FontGlyphs::Pair pair = glyphs.PairOf(t[i - 1], before, t[i], g);
+            if (pair == FontGlyphs::Pair::Shaped)
+                return false;
+            unknownPairs = unknownPairs || pair == FontGlyphs::Pair::Unknown;
+        }
+        if (!g.blank) {
+            out.glyphs.append(g.glyph);
+            out.positions.append(QPointF(advance, 0));
+        }
         advance += g.advance;
         overhang = g.overhang;
+        before = g;
     }
+    if (unknownPairs && !glyphs.LearnPairs(t))
+        return false;
 
     // The label's text rectangle: contents less margin and indent.
-    QRect cr = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    out.contents = contentsRect();
+    QRect cr = out.contents.adjusted(margin(), margin(), -margin(), -margin());
     int indentBy = indent();
     if (indentBy < 0 && frameWidth())
         indentBy = glyphs.HalfX() - margin();
