@@ -21,3 +21,7 @@ if(TARGET rm9-sim)
   target_include_directories(bench_live_frame PRIVATE ${PROJECT_SOURCE_DIR}/tools/rm9-sim)
   target_link_libraries(bench_live_frame PRIVATE rm9_app_ui benchmark::benchmark rm9_gui_bench_main)
 endif()
+
+# The changing texts of one display frame, painted by QLabel and by SteadyLabel.
+add_executable(bench_labels ${CMAKE_CURRENT_LIST_DIR}/LabelBench.cpp)
+target_link_libraries(bench_labels PRIVATE rm9_app_ui benchmark::benchmark rm9_gui_bench_main)

@@ -3,6 +3,7 @@
 #include "about/AboutBox.h"
 #include "app/HintTracker.h"
 #include "app/QtPrompts.h"
+#include "app/SteadyLabel.h"
 #include "channels/ChartExportDialog.h"
 #include "channels/ChartPrint.h"
 #include "channels/ChartView.h"
@@ -173,7 +174,13 @@ public:
     QSize minimumSizeHint() const override { return minimumHint_; }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { label_->setGeometry(rect()); }
+    // Fixed at the box's size: a label whose least and greatest sizes are
+    // one asks no one to look at its size again when its text changes.
+    void resizeEvent(QResizeEvent*) override
+    {
+        label_->setFixedSize(size());
+        label_->move(0, 0);
+    }
 
 private:
     QLabel* label_;
@@ -314,7 +321,8 @@ void MainWindow::BuildControlPanel(QWidget* p)
     yEdit_->setText(QStringLiteral("0"));
     SetHint(yEdit_, QStringLiteral("Значение оси Y для середины графика"));
 
-    bigReadout_ = Place<QLabel>(p, "StaticText24", 1, 398, 179, 42);
+    bigReadout_ = Place<SteadyLabel>(p, "StaticText24", 1, 398, 179, 42);
+    bigReadout_->setFixedSize(bigReadout_->size());  // a new text then asks for no new layout
     bigReadout_->setText(QStringLiteral("123456"));
     bigReadout_->setFrameShape(QFrame::Panel);
     bigReadout_->setFrameShadow(QFrame::Sunken);
@@ -406,7 +414,7 @@ QWidget* MainWindow::BuildChannelPanel()
         top->setSpacing(2);
         row.box = new QCheckBox(panel);
         row.box->setObjectName(QStringLiteral("CheckBox%1").arg(k));
-        row.numberLabel = new QLabel(QString::number(k), panel);
+        row.numberLabel = new SteadyLabel(QString::number(k), panel);
         row.numberLabel->setObjectName(QString::fromLatin1(kLabels[k - 1]));
         row.numberLabel->setAlignment(Qt::AlignCenter);
         row.swatch = new QFrame(panel);
@@ -420,7 +428,7 @@ QWidget* MainWindow::BuildChannelPanel()
         top->addWidget(row.box);
         top->addWidget(new SteadyLabelBox(row.numberLabel, panel), 1);
         top->addWidget(row.swatch);
-        row.readout = new QLabel(panel);
+        row.readout = new SteadyLabel(panel);
         row.readout->setObjectName(QString::fromLatin1(kReadouts[k - 1]));
         row.readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row.readout->setFrameShape(QFrame::Panel);
@@ -446,7 +454,7 @@ QWidget* MainWindow::BuildStatusBar()
     const int widths[4] = {100, 14, 300, 50};
     const Qt::Alignment aligns[4] = {Qt::AlignRight, Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignLeft};
     for (int i = 0; i < 4; ++i) {
-        auto* panel = new QLabel(bar);
+        auto* panel = new SteadyLabel(bar);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);

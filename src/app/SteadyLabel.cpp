@@ -1,0 +1,415 @@
+#include "app/SteadyLabel.h"
+
+#include <QEvent>
+#include <QGlyphRun>
+#include <QHash>
+#include <QPaintEvent>
+#include <QPainterPath>
+#include <QPainter>
+#include <QRawFont>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <cmath>
+#include <vector>
+
+namespace rm9::app {
+
+namespace {
+
+// Characters that the text engine sets one after another, each as its own
+// glyph: printable, left to right, of scripts without joining or marks.
+bool PlainChar(QChar c)
+{
+    if (c.isSurrogate() || !c.isPrint() || c.isMark())
+        return false;
+    if (c.isSpace())
+        return c == QLatin1Char(' ');
+    switch (c.direction()) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirON:
+        break;
+    default:
+        return false;
+    }
+    switch (c.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Greek:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text engine places a line at whole 1/64 pixels, cut toward zero.
+qreal EngineUnits(qreal v)
+{
+    return std::trunc(v * 64) / 64;
+}
+
+// Characters below this have a place in a table, the others in a hash.
+constexpr char16_t kTableChars = 0x0500;  // Latin, Greek, Cyrillic
+// Pairs of the first characters met have a place in a table of pairs.
+constexpr int kPairSlots = 256;
+// Pairs of the others: a font that meets more starts again rather than
+// growing without end.
+constexpr qsizetype kMaxOtherPairs = 4096;
+
+}  // namespace
+
+// What the text engine does with the characters of one font, learnt once
+// for all labels of that font: each character's glyph and advance, and
+// whether neighbours are set as each alone.
+class SteadyLabel::FontGlyphs {
+public:
+    struct CharGlyph {
+        quint32 glyph = 0;
+        qreal advance = 0;
+        qreal overhang = 0;  // ink right of the advance, when it ends a line
+        int slot = -1;       // row and column in the table of pairs
+        bool known = false;
+        bool direct = false;
+        bool blank = false;  // no ink: nothing to draw
+    };
+    enum class Pair : quint8 { Unknown, Direct, Shaped };
+
+    // The glyphs of `font`, resolved for a device of `dpi`; shared while
+    // labels use them.
+    static std::shared_ptr<FontGlyphs> Of(const QFont& font, int dpi)
+    {
+        static QHash<QString, std::weak_ptr<FontGlyphs>> known;
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                                .arg(font.toString(), font.families().join(QLatin1Char(',')))
+                                .arg(int(font.hintingPreference()))
+                                .arg(int(font.kerning()))
+                                .arg(dpi);
+        std::shared_ptr<FontGlyphs> glyphs = known.value(key).lock();
+        if (!glyphs) {
+            glyphs = std::make_shared<FontGlyphs>(font);
+            known.insert(key, glyphs);
+        }
+        return glyphs;
+    }
+
+    explicit FontGlyphs(const QFont& font)
+        : font_(font), rawFont_(QRawFont::fromFont(font)), ascent_(rawFont_.ascent()), descent_(rawFont_.descent()),
+          halfX_(QFontMetrics(font).horizontalAdvance(QLatin1Char('x')) / 2), tableChars_(kTableChars),
+          pairs_(kPairSlots * kPairSlots, Pair::Unknown)
+    {
+    }
+
+    bool Valid() const { return rawFont_.isValid(); }
+    const QRawFont& RawFont() const { return rawFont_; }
+    qreal Ascent() const { return ascent_; }
+    qreal Descent() const { return descent_; }
+    int HalfX() const { return halfX_; }
+
+    CharGlyph Glyph(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u < kTableChars) {
+            CharGlyph& g = tableChars_[u];
+            if (!g.known)
+                g = Learn(c);
+            return g;
+        }
+        const auto found = otherChars_.constFind(u);
+        if (found != otherChars_.cend())
+            return *found;
+        const CharGlyph g = Learn(c);
+        otherChars_.insert(u, g);
+        return g;
+    }
+
+    Pair PairOf(QChar left, const CharGlyph& l, QChar right, const CharGlyph& r) const
+    {
+        if (l.slot >= 0 && r.slot >= 0)
+            return pairs_[static_cast<size_t>(l.slot * kPairSlots + r.slot)];
+        return otherPairs_.value(PairKey(left, right), Pair::Unknown);
+    }
+
+    // Learns the unknown pairs of `text`, whose characters are direct each:
+    // true when every pair in it is set as its characters alone.
+    bool LearnPairs(const QString& text)
+    {
+        // The whole text first: one layout answers for all its pairs when
+        // the text engine sets it as its characters alone.
+        Shaped whole;
+        const bool asAlone = ShapeAlone(text, whole) && SetAsAlone(text, whole);
+        bool direct = true;
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            const CharGlyph l = Glyph(text[i - 1]);
+            const CharGlyph r = Glyph(text[i]);
+            Pair pair = PairOf(text[i - 1], l, text[i], r);
+            if (pair == Pair::Unknown) {
+                const QString two = text.mid(i - 1, 2);
+                Shaped shaped;
+                pair = asAlone || (ShapeAlone(two, shaped) && SetAsAlone(two, shaped)) ? Pair::Direct : Pair::Shaped;
+                SetPair(text[i - 1], l, text[i], r, pair);
+            }
+            direct = direct && pair == Pair::Direct;
+        }
+        return direct;
+    }
+
+private:
+    // One text as the text engine lays it out alone on a line.
+    struct Shaped {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        qreal advance = 0;
+        qreal natural = 0;
+    };
+
+    static quint32 PairKey(QChar left, QChar right) { return (quint32(left.unicode()) << 16) | right.unicode(); }
+
+    CharGlyph Learn(QChar c)
+    {
+        CharGlyph g;
+        g.known = true;
+        Shaped alone;
+        if (!PlainChar(c) || !ShapeAlone(QString(c), alone) || alone.glyphs.size() != 1 || alone.glyphs[0] == 0)
+            return g;
+        const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(alone.glyphs);
+        if (advances.size() != 1 || advances[0].x() != alone.advance)
+            return g;
+        g.glyph = alone.glyphs[0];
+        g.advance = alone.advance;
+        g.overhang = alone.natural - alone.advance;
+        g.blank = rawFont_.boundingRect(g.glyph).isEmpty() && rawFont_.pathForGlyph(g.glyph).isEmpty();
+        g.direct = true;
+        if (nextSlot_ < kPairSlots)
+            g.slot = nextSlot_++;
+        return g;
+    }
+
+    void SetPair(QChar left, const CharGlyph& l, QChar right, const CharGlyph& r, Pair pair)
+    {
+        if (l.slot >= 0 && r.slot >= 0) {
+            pairs_[static_cast<size_t>(l.slot * kPairSlots + r.slot)] = pair;
+            return;
+        }
+        if (otherPairs_.size() >= kMaxOtherPairs)
+            otherPairs_.clear();
+        otherPairs_.insert(PairKey(left, right), pair);
+    }
+
+    // Whether `shaped` is `text` set as its characters alone, one after
+    // another: the same glyphs, advances and ink beyond the last.
+    bool SetAsAlone(const QString& text, const Shaped& shaped)
+    {
+        if (shaped.glyphs.size() != text.size())
+            return false;
+        qreal x = 0;
+        CharGlyph g;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            g = Glyph(text[i]);
+            if (!g.direct || shaped.glyphs[i] != g.glyph || shaped.positions[i].x() != x)
+                return false;
+            x += g.advance;
+        }
+        return shaped.advance == x && shaped.natural - shaped.advance == g.overhang;
+    }
+
+    // `text` laid out as the painter lays out a label's line: one run of the
+    // font itself, on the font's baseline, or false.
+    bool ShapeAlone(const QString& text, Shaped& out) const
+    {
+        QTextLayout layout(text, font_);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(0x01000000);
+        layout.endLayout();
+        if (layout.lineCount() != 1 || line.ascent() != ascent_ || line.descent() != descent_)
+            return false;
+        const QList<QGlyphRun> runs = line.glyphRuns();
+        if (runs.size() != 1 || runs[0].rawFont() != rawFont_)
+            return false;
+        out.glyphs = runs[0].glyphIndexes();
+        out.positions = runs[0].positions();
+        if (out.positions.size() != out.glyphs.size())
+            return false;
+        for (const QPointF& p : out.positions) {
+            if (p.y() != ascent_)
+                return false;
+        }
+        out.advance = line.horizontalAdvance();
+        out.natural = line.naturalTextWidth();
+        return true;
+    }
+
+    const QFont font_;
+    const QRawFont rawFont_;
+    const qreal ascent_;
+    const qreal descent_;
+    const int halfX_;
+    std::vector<CharGlyph> tableChars_;
+    QHash<char16_t, CharGlyph> otherChars_;
+    int nextSlot_ = 0;
+    std::vector<Pair> pairs_;
+    QHash<quint32, Pair> otherPairs_;
+};
+
+SteadyLabel::SteadyLabel(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+SteadyLabel::SteadyLabel(const QString& text, QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
+
+bool SteadyLabel::PaintsDirectly()
+{
+    Placed placed;
+    return Place(placed);
+}
+
+void SteadyLabel::paintEvent(QPaintEvent* event)
+{
+    Placed placed;
+    if (!Place(placed)) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    if (painter.deviceTransform().type() > QTransform::TxTranslate) {
+        painter.end();
+        QLabel::paintEvent(event);
+        return;
+    }
+    // A new text repaints the contents alone: the frame is there already.
+    if (!placed.contents.contains(event->rect()))
+        drawFrame(&painter);
+    if (placed.glyphs.isEmpty())
+        return;
+    if (placed.clip)
+        painter.setClipRect(placed.rect, Qt::IntersectClip);
+    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+    QGlyphRun run;
+    run.setRawFont(glyphs_->RawFont());
+    run.setGlyphIndexes(placed.glyphs);
+    run.setPositions(placed.positions);
+    painter.drawGlyphRun(placed.origin, run);
+}
+
+void SteadyLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        glyphs_.reset();
+    QLabel::changeEvent(event);
+}
+
+// Where QLabel would put the glyphs of the current text (through its style's
+// item text and the painter's text layout), or false when it cannot be
+// reproduced here.
+bool SteadyLabel::Place(Placed& out)
+{
+    // A label that holds a text holds no picture, pixmap or movie; an empty
+    // one is left to QLabel, which then paints whichever it holds.
+    const QString t = text();
+    if (t.isEmpty() || textFormat() != Qt::PlainText || wordWrap() || buddy() || !isEnabled()
+        || testAttribute(Qt::WA_StyleSheet) || devicePixelRatio() != 1)
+        return false;
+    // Selectable text is drawn by a text control.
+    if (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable))
+        return false;
+    const QFont& f = font();
+    if (f.underline() || f.overline() || f.strikeOut() || f.letterSpacing() != 0 || f.wordSpacing() != 0
+        || f.capitalization() != QFont::MixedCase)
+        return false;
+    const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, alignment());
+    if (align & Qt::AlignJustify)
+        return false;
+    // The glyphs of the font the painter will use: the label's, at this
+    // device's resolution.
+    const int dpi = logicalDpiY();
+    if (!glyphs_ || dpi != dpi_) {
+        dpi_ = dpi;
+        glyphs_ = FontGlyphs::Of(QFont(font(), this), dpi);
+    }
+    FontGlyphs& glyphs = *glyphs_;
+    if (!glyphs.Valid())
+        return false;
+
+    qreal advance = 0;
+    qreal overhang = 0;
+    bool unknownPairs = false;
+    FontGlyphs::CharGlyph before;
+    out.glyphs.reserve(t.size());
+    out.positions.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const FontGlyphs::CharGlyph g = glyphs.Glyph(t[i]);
+        if (!g.direct)
+            return false;
+        if (i > 0) {
+            const FontGlyphs::Pair pair = glyphs.PairOf(t[i - 1], before, t[i], g);
+            if (pair == FontGlyphs::Pair::Shaped)
+                return false;
+            unknownPairs = unknownPairs || pair == FontGlyphs::Pair::Unknown;
+        }
+        if (!g.blank) {
+            out.glyphs.append(g.glyph);
+            out.positions.append(QPointF(advance, 0));
+        }
+        advance += g.advance;
+        overhang = g.overhang;
+        before = g;
+    }
+    if (unknownPairs && !glyphs.LearnPairs(t))
+        return false;
+
+    // The label's text rectangle: contents less margin and indent.
+    out.contents = contentsRect();
+    QRect cr = out.contents.adjusted(margin(), margin(), -margin(), -margin());
+    int indentBy = indent();
+    if (indentBy < 0 && frameWidth())
+        indentBy = glyphs.HalfX() - margin();
+    if (indentBy > 0) {
+        if (align & Qt::AlignLeft)
+            cr.setLeft(cr.left() + indentBy);
+        if (align & Qt::AlignRight)
+            cr.setRight(cr.right() - indentBy);
+        if (align & Qt::AlignTop)
+            cr.setTop(cr.top() + indentBy);
+        if (align & Qt::AlignBottom)
+            cr.setBottom(cr.bottom() - indentBy);
+    }
+
+    // The painter's one-line layout in that rectangle; clipped to it when
+    // the line's box does not fit.
+    const QRectF r(cr);
+    const qreal height = glyphs.Ascent() + glyphs.Descent();
+    const qreal width = advance + overhang;
+    qreal yoff = 0;
+    if (align & Qt::AlignBottom)
+        yoff = r.height() - height;
+    else if (align & Qt::AlignVCenter)
+        yoff = (r.height() - height) / 2;
+    qreal boxX = 0;
+    qreal lineX = 0;
+    if (align & Qt::AlignRight) {
+        boxX = r.width() - width;
+        lineX = r.width() - advance;
+    } else if (align & Qt::AlignHCenter) {
+        boxX = (r.width() - width) / 2;
+        lineX = (r.width() - advance) / 2;
+    }
+    out.rect = r;
+    out.clip = !r.contains(QRectF(r.x() + boxX, r.y() + yoff, width, height));
+    out.origin = QPointF(EngineUnits(r.x() + lineX), EngineUnits(r.y() + yoff) + glyphs.Ascent());
+    return true;
+}
+
+}  // namespace rm9::app

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QLabel>
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+
+#include <memory>
+
+namespace rm9::app {
+
+// A label for texts that change with every measurement (readouts, status
+// panels, channel names). It paints exactly what QLabel paints, but without
+// laying the text out again each time: the glyph and advance of every
+// character are asked of the text engine once per font (for all labels of
+// that font), and a text is drawn as one glyph run. Whether neighbours are
+// set side by side unchanged is asked once too, a whole new text at a time:
+// a pair that is not (kerning, a ligature) is from then on painted by
+// QLabel, as is every text or setting this class does not reproduce exactly:
+// rich text, word wrap, a character of another font, right-to-left or joined
+// scripts, control characters, a disabled label, a style sheet, a scaled
+// painter, an empty label (which may hold a picture).
+// The text format is plain: a text is always shown as the characters it holds.
+class SteadyLabel : public QLabel {
+public:
+    explicit SteadyLabel(QWidget* parent = nullptr);
+    explicit SteadyLabel(const QString& text, QWidget* parent = nullptr);
+
+    // Whether the current text and settings are painted as one glyph run
+    // (false: QLabel paints them).
+    bool PaintsDirectly();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Placed {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        QPointF origin;
+        QRect contents;
+        QRectF rect;
+        bool clip = false;
+    };
+    class FontGlyphs;
+
+    bool Place(Placed& out);
+
+    std::shared_ptr<FontGlyphs> glyphs_;  // of the label's font at `dpi_`
+    int dpi_ = 0;
+};
+
+}  // namespace rm9::app
