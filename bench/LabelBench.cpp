@@ -83,7 +83,8 @@ void BM_FrameTexts(benchmark::State& state)
         for (int i = 0; i < 5; ++i)
             frame.labels[static_cast<size_t>(i)]->setText(reading);
         frame.labels[5]->setText(QString::number(n % 8 + 1));
-        frame.labels[6]->setText(QStringLiteral("A5 0B D2 40 E0 00 00 00 %1 70 48 20 20 E4 00 ").arg(n % 256, 2, 16));
+        const QString byte = QString::number(n % 256, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        frame.labels[6]->setText(QStringLiteral("A5 0B D2 40 E0 00 00 00 %1 70 48 20 20 E4 00 ").arg(byte));
         QCoreApplication::processEvents();
     }
 }

@@ -9,8 +9,10 @@
 #include <QRawFont>
 #include <QStyle>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace rm9::app {
@@ -77,7 +79,12 @@ public:
         bool direct = false;
         bool blank = false;  // no ink: nothing to draw
     };
-    enum class Pair : quint8 { Unknown, Direct, Shaped };
+    // How the text engine sets a pair of neighbours: moved closer or apart
+    // by a whole number of 1/64 pixels (kerning; 0: side by side), shaped
+    // otherwise (a ligature: never set here), or not known yet.
+    using Pair = qint16;
+    static constexpr Pair kUnknown = std::numeric_limits<Pair>::min();
+    static constexpr Pair kShaped = kUnknown + 1;
 
     // The glyphs of `font`, resolved for a device of `dpi`; shared while
     // labels use them.
@@ -100,7 +107,7 @@ public:
     explicit FontGlyphs(const QFont& font)
         : font_(font), rawFont_(QRawFont::fromFont(font)), ascent_(rawFont_.ascent()), descent_(rawFont_.descent()),
           halfX_(QFontMetrics(font).horizontalAdvance(QLatin1Char('x')) / 2), tableChars_(kTableChars),
-          pairs_(kPairSlots * kPairSlots, Pair::Unknown)
+          pairs_(kPairSlots * kPairSlots, kUnknown)
     {
     }
 
@@ -131,31 +138,30 @@ public:
     {
         if (l.slot >= 0 && r.slot >= 0)
             return pairs_[static_cast<size_t>(l.slot * kPairSlots + r.slot)];
-        return otherPairs_.value(PairKey(left, right), Pair::Unknown);
+        return otherPairs_.value(PairKey(left, right), kUnknown);
     }
 
     // Learns the unknown pairs of `text`, whose characters are direct each:
-    // true when every pair in it is set as its characters alone.
+    // true when the text engine sets the text as its characters and pairs.
     bool LearnPairs(const QString& text)
     {
-        // The whole text first: one layout answers for all its pairs when
-        // the text engine sets it as its characters alone.
+        // Most new texts are set as their characters alone, without kerning:
+        // then one layout of the whole text answers for all its new pairs.
         Shaped whole;
-        const bool asAlone = ShapeAlone(text, whole) && SetAsAlone(text, whole);
-        bool direct = true;
+        const bool shaped = ShapeAlone(text, whole);
+        const bool unkerned = shaped && SetAsPairs(text, whole, 0);
+        bool pairsSet = true;
         for (qsizetype i = 1; i < text.size(); ++i) {
             const CharGlyph l = Glyph(text[i - 1]);
             const CharGlyph r = Glyph(text[i]);
             Pair pair = PairOf(text[i - 1], l, text[i], r);
-            if (pair == Pair::Unknown) {
-                const QString two = text.mid(i - 1, 2);
-                Shaped shaped;
-                pair = asAlone || (ShapeAlone(two, shaped) && SetAsAlone(two, shaped)) ? Pair::Direct : Pair::Shaped;
+            if (pair == kUnknown) {
+                pair = unkerned ? 0 : LearnPair(text.mid(i - 1, 2), l, r);
                 SetPair(text[i - 1], l, text[i], r, pair);
             }
-            direct = direct && pair == Pair::Direct;
+            pairsSet = pairsSet && pair != kShaped;
         }
-        return direct;
+        return pairsSet && (unkerned || (shaped && SetAsPairs(text, whole, kShaped)));
     }
 
 private:
@@ -200,25 +206,53 @@ private:
         otherPairs_.insert(PairKey(left, right), pair);
     }
 
-    // Whether `shaped` is `text` set as its characters alone, one after
-    // another: the same glyphs, advances and ink beyond the last.
-    bool SetAsAlone(const QString& text, const Shaped& shaped)
+    // Whether `shaped` is `text` set as its characters one after another,
+    // each pair as the text engine sets it alone (pairs not known yet as
+    // `unknown`): the same glyphs, positions, advance and ink beyond the last.
+    bool SetAsPairs(const QString& text, const Shaped& shaped, Pair unknown)
     {
         if (shaped.glyphs.size() != text.size())
             return false;
         qreal x = 0;
         CharGlyph g;
         for (qsizetype i = 0; i < text.size(); ++i) {
+            const CharGlyph before = g;
             g = Glyph(text[i]);
-            if (!g.direct || shaped.glyphs[i] != g.glyph || shaped.positions[i].x() != x)
+            if (!g.direct)
+                return false;
+            if (i > 0) {
+                Pair pair = PairOf(text[i - 1], before, text[i], g);
+                if (pair == kUnknown)
+                    pair = unknown;
+                if (pair == kShaped)
+                    return false;
+                x += pair / 64.0;
+            }
+            if (shaped.glyphs[i] != g.glyph || shaped.positions[i].x() != x)
                 return false;
             x += g.advance;
         }
         return shaped.advance == x && shaped.natural - shaped.advance == g.overhang;
     }
 
-    // `text` laid out as the painter lays out a label's line: one run of the
-    // font itself, on the font's baseline, or false.
+    // How the text engine sets `two` (characters `l` and `r`) alone: kerned
+    // when the second glyph and the line's end move alike, else shaped.
+    Pair LearnPair(const QString& two, const CharGlyph& l, const CharGlyph& r)
+    {
+        Shaped pair;
+        if (!ShapeAlone(two, pair) || pair.glyphs.size() != 2 || pair.glyphs[0] != l.glyph || pair.glyphs[1] != r.glyph
+            || pair.positions[0].x() != 0 || pair.natural - pair.advance != r.overhang)
+            return kShaped;
+        const qreal kerning = pair.positions[1].x() - l.advance;
+        const qreal units = kerning * 64;
+        if (pair.advance != l.advance + r.advance + kerning || units != std::trunc(units) || units <= kShaped
+            || units > std::numeric_limits<Pair>::max())
+            return kShaped;
+        return static_cast<Pair>(units);
+    }
+
+    // `text` laid out as the painter lays out a label's line, all in the
+    // font itself (a run for each script) on the font's baseline, or false.
     bool ShapeAlone(const QString& text, Shaped& out) const
     {
         QTextLayout layout(text, font_);
@@ -232,12 +266,14 @@ private:
         if (layout.lineCount() != 1 || line.ascent() != ascent_ || line.descent() != descent_)
             return false;
         const QList<QGlyphRun> runs = line.glyphRuns();
-        if (runs.size() != 1 || runs[0].rawFont() != rawFont_)
+        if (runs.isEmpty())
             return false;
-        out.glyphs = runs[0].glyphIndexes();
-        out.positions = runs[0].positions();
-        if (out.positions.size() != out.glyphs.size())
-            return false;
+        for (const QGlyphRun& run : runs) {
+            if (run.rawFont() != rawFont_ || run.positions().size() != run.glyphIndexes().size())
+                return false;
+            out.glyphs += run.glyphIndexes();
+            out.positions += run.positions();
+        }
         for (const QPointF& p : out.positions) {
             if (p.y() != ascent_)
                 return false;
@@ -343,32 +379,41 @@ bool SteadyLabel::Place(Placed& out)
     if (!glyphs.Valid())
         return false;
 
-    qreal advance = 0;
-    qreal overhang = 0;
+    // The characters' glyphs and how their pairs are set; a text that
+    // brings pairs not met before has them learnt first.
+    QVarLengthArray<FontGlyphs::CharGlyph, 64> chars(t.size());
+    QVarLengthArray<FontGlyphs::Pair, 64> pairs(t.size());
     bool unknownPairs = false;
-    FontGlyphs::CharGlyph before;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        chars[i] = glyphs.Glyph(t[i]);
+        if (!chars[i].direct)
+            return false;
+        pairs[i] = i > 0 ? glyphs.PairOf(t[i - 1], chars[i - 1], t[i], chars[i]) : FontGlyphs::Pair(0);
+        if (pairs[i] == FontGlyphs::kShaped)
+            return false;
+        unknownPairs = unknownPairs || pairs[i] == FontGlyphs::kUnknown;
+    }
+    if (unknownPairs) {
+        if (!glyphs.LearnPairs(t))
+            return false;
+        for (qsizetype i = 1; i < t.size(); ++i) {
+            pairs[i] = glyphs.PairOf(t[i - 1], chars[i - 1], t[i], chars[i]);
+            if (pairs[i] == FontGlyphs::kUnknown || pairs[i] == FontGlyphs::kShaped)
+                return false;
+        }
+    }
+    qreal advance = 0;
     out.glyphs.reserve(t.size());
     out.positions.reserve(t.size());
     for (qsizetype i = 0; i < t.size(); ++i) {
-        const FontGlyphs::CharGlyph g = glyphs.Glyph(t[i]);
-        if (!g.direct)
-            return false;
-        if (i > 0) {
-            const FontGlyphs::Pair pair = glyphs.PairOf(t[i - 1], before, t[i], g);
-            if (pair == FontGlyphs::Pair::Shaped)
-                return false;
-            unknownPairs = unknownPairs || pair == FontGlyphs::Pair::Unknown;
-        }
-        if (!g.blank) {
-            out.glyphs.append(g.glyph);
+        advance += pairs[i] / 64.0;
+        if (!chars[i].blank) {
+            out.glyphs.append(chars[i].glyph);
             out.positions.append(QPointF(advance, 0));
         }
-        advance += g.advance;
-        overhang = g.overhang;
-        before = g;
+        advance += chars[i].advance;
     }
-    if (unknownPairs && !glyphs.LearnPairs(t))
-        return false;
+    const qreal overhang = chars[t.size() - 1].overhang;
 
     // The label's text rectangle: contents less margin and indent.
     out.contents = contentsRect();

@@ -14,13 +14,14 @@ namespace rm9::app {
 // panels, channel names). It paints exactly what QLabel paints, but without
 // laying the text out again each time: the glyph and advance of every
 // character are asked of the text engine once per font (for all labels of
-// that font), and a text is drawn as one glyph run. Whether neighbours are
-// set side by side unchanged is asked once too, a whole new text at a time:
-// a pair that is not (kerning, a ligature) is from then on painted by
-// QLabel, as is every text or setting this class does not reproduce exactly:
-// rich text, word wrap, a character of another font, right-to-left or joined
-// scripts, control characters, a disabled label, a style sheet, a scaled
-// painter, an empty label (which may hold a picture).
+// that font), and a text is drawn as one glyph run. How the text engine sets
+// neighbours is asked once too, a whole new text at a time: side by side,
+// or kerned (moved as the engine moves them). A pair it shapes otherwise (a
+// ligature) is from then on painted by QLabel, as is every text or setting
+// this class does not reproduce exactly: rich text, word wrap, a character
+// of another font, right-to-left or joined scripts, control characters, a
+// disabled label, a style sheet, a scaled painter, an empty label (which may
+// hold a picture).
 // The text format is plain: a text is always shown as the characters it holds.
 class SteadyLabel : public QLabel {
 public:

@@ -53,9 +53,13 @@ const char* const kShownTexts[] = {
     "ЁЖЩЯ",
     "<b>1",
     "A5 0B D2 40 E0 00 00 00 00 70 48 20 20 E4 00 ",
+    "A5 0B D2 42 FA AC DA 3F 01 AA BC 20 20 E4 00 ",
     "Печать графика на принтере",
     "Запись графика в файл во внутреннем и текстовом форматах",
     "MAX=Y+dY  MIN=Y-dY",
+    "Выбор номера COM порта",
+    "КCl ",
+    "To AV Ta",
     "Для проекта \"Гексатон\"",
 };
 
@@ -201,12 +205,20 @@ TEST_F(SteadyLabelTest, PaintsAsQLabelInEveryWidthAndHeight)
     }
 }
 
-// The texts that change with every measurement skip the text engine: the
-// comparison above covers the direct painting, not only QLabel's.
+// The texts that change with every measurement skip the text engine, kerned
+// pairs of letters too: the comparisons above cover the direct painting,
+// not only QLabel's.
 TEST_F(SteadyLabelTest, PaintsReadingsNumbersAndBytesDirectly)
 {
-    const char* const texts[] = {" 7.000 pX", " -0.125 mV", " 1234,567 mS", " -99999.999 g/l", "1", "256",
-                                 "A5 0B D2 40 E0 00 00 00 00 70 48 20 20 E4 00 "};
+    const char* const texts[] = {" 7.000 pX",
+                                 " -0.125 mV",
+                                 " 1234,567 mS",
+                                 " -99999.999 g/l",
+                                 "1",
+                                 "256",
+                                 "A5 0B D2 40 E0 00 00 00 00 70 48 20 20 E4 00 ",
+                                 "A5 0B D2 42 FA AC DA 3F 01 AA BC 20 20 E4 00 ",
+                                 "To AV Ta"};
     for (const char* name : kChangingLabels) {
         SteadyLabel* label = Find(name);
         ASSERT_NE(label, nullptr);
@@ -228,7 +240,6 @@ TEST_F(SteadyLabelTest, LeavesToQLabelWhatItCannotSetCharacterByCharacter)
     };
     const auto none = [](QLabel&) {};
     const Case cases[] = {
-        {"kerned pair", QStringLiteral("To AV"), none},
         {"ligature", QStringLiteral("fi"), none},
         {"tab", QStringLiteral("1\t2"), none},
         {"two lines", QStringLiteral("1\n2"), none},
