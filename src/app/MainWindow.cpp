@@ -663,12 +663,14 @@ void MainWindow::ReceiveBytes(QByteArrayView bytes)
     for (;;) {
         try {
             decoder_->Feed(bytes);
-            return;
+            break;
         } catch (const std::exception& e) {
             ReportEscapedError(e);
             bytes = {};
         }
     }
+    // The frame these bytes asked for is drawn in this turn when it is due.
+    chart_->ServeFrameIfDue();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

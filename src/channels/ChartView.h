@@ -186,6 +186,9 @@ public:
     // the screen at the start of every frame: one paint for the window.
     void RequestFrame() { pace_.Request(); }
     void SetFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
+    // Draws a waiting frame now if it is nearly due (DisplayPace::ServeIfDue):
+    // for the handler of arriving data, whose turns then carry the frames.
+    void ServeFrameIfDue() { pace_.ServeIfDue(); }
     // Frames drawn and frames found to change no pixel (for measurements).
     qint64 FramesDrawn() const { return framesDrawn_; }
     qint64 FramesSkipped() const { return framesSkipped_; }

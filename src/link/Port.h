@@ -33,8 +33,9 @@ public:
     virtual bool DeviceLost() const = 0;
 
     // Asks to be told, on the owning thread, when bytes have arrived or the
-    // device was lost, so that the link need not poll often. False for a port
-    // that cannot tell: it is polled.
+    // device was lost, so that the link need not poll often; the handler may
+    // read the port and close it. False for a port that cannot tell: it is
+    // polled.
     virtual bool SetArrivalHandler(std::function<void()> handler)
     {
         (void)handler;

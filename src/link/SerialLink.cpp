@@ -38,32 +38,24 @@ SerialLink::SerialLink(Port& port, Prompts& prompts, std::function<void(QByteArr
 {
     readTimer_.setInterval(kPollMs);
     connect(&readTimer_, &QTimer::timeout, this, &SerialLink::ReadPort);
-    arrivalTimer_.setSingleShot(true);
-    arrivalTimer_.setInterval(0);
-    connect(&arrivalTimer_, &QTimer::timeout, this, &SerialLink::ReadPort);
     deliverTimer_.setSingleShot(true);
     deliverTimer_.setInterval(0);
     connect(&deliverTimer_, &QTimer::timeout, this, &SerialLink::DeliverQueued);
     noticeTimer_.setSingleShot(true);
     noticeTimer_.setInterval(0);
     connect(&noticeTimer_, &QTimer::timeout, this, &SerialLink::ShowOverflowNotices);
-    toldOfArrivals_ = port_.SetArrivalHandler([this] { PostRead(); });
+    // Bytes are read as soon as the port tells of them, inside its own
+    // notification: a turn of the event loop of their own would cost a poll
+    // for each arrival. QSerialPort allows reading and closing there; while a
+    // delivery begun there holds a box open it tells of nothing more (it does
+    // not recurse), and the read timer reads on.
+    toldOfArrivals_ = port_.SetArrivalHandler([this] { ReadPort(); });
 }
 
 SerialLink::~SerialLink()
 {
     port_.SetArrivalHandler({});
     Close();
-}
-
-void SerialLink::PostRead()
-{
-    // Read on the event loop's next turn, outside the port's own notification
-    // (reading may close a lost device); many arrivals meanwhile make one
-    // read. A timer of no wait rather than a posted call: it needs no wakeup
-    // of the event loop (a system call for each arrival).
-    if (!arrivalTimer_.isActive())
-        arrivalTimer_.start();
 }
 
 void SerialLink::SetPollInterval()
@@ -89,7 +81,6 @@ bool SerialLink::Open(const QString& device, int baudRate)
 void SerialLink::Close()
 {
     readTimer_.stop();
-    arrivalTimer_.stop();
     deliverTimer_.stop();
     open_ = false;
     waitingForDevice_ = false;

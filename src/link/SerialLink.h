@@ -90,7 +90,6 @@ public:
     void Poll();
 
 private:
-    void PostRead();
     void SetPollInterval();
     void Overflowed(qint64 droppedBytes);
     void ShowOverflowNotices();
@@ -101,7 +100,6 @@ private:
     std::function<void(QByteArrayView)> deliver_;
     std::function<qint64()> nowNs_;
     QTimer readTimer_;
-    QTimer arrivalTimer_;  // reads on the next turn after bytes arrived
     QTimer deliverTimer_;
     QTimer noticeTimer_;
     ByteQueue queue_{kDefaultQueueLimit};

@@ -1,6 +1,7 @@
 #include "common/DisplayPace.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,36 @@ TEST(DisplayPace, WhatTheUserDidIsServedNextTurnEvenWithinAFrame)
     QCoreApplication::processEvents();
     EXPECT_EQ(frames, 2);
     EXPECT_FALSE(pace.Pending());
+}
+
+
+// Data arriving every 16 ms has its frames drawn in its own turns: a waiting
+// request is served by the data's handler from 4/5 of a frame on, and by the
+// timer only at 6/5 of a frame when no data came.
+TEST(DisplayPace, DataServesItsFrameFromFourFifthsOfAFrameTheTimerAtSixFifths)
+{
+    int frames = 0;
+    DisplayPace pace([&] { ++frames; }, 500);
+    pace.Serve();
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    pace.Request();
+    pace.ServeIfDue();  // too early: waits
+    EXPECT_EQ(frames, 1);
+    QTest::qWait(450);  // past 4/5, before 6/5
+    ASSERT_TRUE(pace.Pending());
+    pace.ServeIfDue();
+    EXPECT_EQ(frames, 2);
+    EXPECT_FALSE(pace.Pending());
+
+    sinceFrame.start();
+    pace.Request();  // no data follows: the timer serves it
+    QTest::qWait(450);
+    EXPECT_TRUE(pace.Pending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames == 3; }, 5000));
+    EXPECT_GE(sinceFrame.elapsed(), 570);  // 600, less a coarse timer's 5 %
+    pace.ServeIfDue();  // nothing waits: nothing drawn
+    EXPECT_EQ(frames, 3);
 }
 
 }  // namespace
