@@ -5,18 +5,13 @@
 // channel box until its line is drawn, in the real main window. Resident
 // bytes per point are printed after loading 8 x 1 M and 8 x 7.8 M points and
 // for points appended one by one.
+#include "BenchWindow.h"
 #include "app/MainWindow.h"
 #include "ProcessFigures.h"
 #include "channels/ChartView.h"
 #include "channels/FilterSeries.h"
-#include "common/Clock.h"
 #include "files/GraphFileName.h"
 #include "files/GraphFiles.h"
-#include "link/ComPorts.h"
-#include "sensorarray/IonStore.h"
-#include "support/FakePrompts.h"
-#include "support/NullPort.h"
-#include "table/MeasurementTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,35 +44,16 @@ std::vector<Point> Wave(qsizetype n, int k)
     return points;
 }
 
-// The real main window with fakes for the port, clock and boxes.
-struct Window {
-    rm9::testing_support::FakePrompts prompts;
-    rm9::ManualClock clock;
-    rm9::testing_support::NullPort port;
-    rm9::link::ComPortMap ports;
-    rm9::table::MeasurementTable table{prompts};
-    rm9::sensorarray::IonStore store;
-    QTemporaryDir dir;
-    rm9::app::MainWindow window{{prompts, clock, port, ports, table, store, dir.path(), false}};
+using Window = rm9::bench::BenchWindow;
 
-    Window()
-    {
-        // The window takes its designed size when first shown; the chart is
-        // made about 800 x 600 after that.
-        window.show();
-        QCoreApplication::processEvents();
-        window.resize(window.size() + QSize(800, 600) - window.Chart().size());
-        QCoreApplication::processEvents();
-    }
-    QCheckBox* Box(int k) { return window.findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(k)); }
-    ChartView& Chart() { return window.Chart(); }
-};
+// Every window here has its chart made about 800 x 600.
+constexpr QSize kChart(800, 600);
 
 // One window for all benchmarks: 8 x 7.8 M points take a gigabyte.
 Window& FullRun()
 {
     static Window* w = [] {
-        auto* made = new Window;
+        auto* made = new Window(kChart);
         for (int k = 1; k <= 8; ++k) {
             made->window.Channels().SeriesOf(k).ReplaceSorted(Wave(kFullRun, k));
             made->Box(k)->setChecked(true);
@@ -91,7 +67,7 @@ void ReportResidentBytesPerPoint()
 {
     const double base = ResidentBytes();
     {
-        Window w;
+        Window w(kChart);
         const double before = ResidentBytes();
         for (int k = 1; k <= 8; ++k)
             w.window.Channels().SeriesOf(k).ReplaceSorted(Wave(1'000'000, k));

@@ -6,64 +6,29 @@
 // history of 1 k or 1 M points each;
 // at 25 frames a second, 0.8 ms a frame is 2 % of a core. The figure leaves
 // out the serial port and the event loop's waits (see rm9-loadmeter).
+#include "BenchWindow.h"
 #include "Simulator.h"
 #include "app/MainWindow.h"
 #include "channels/ChartView.h"
-#include "common/Clock.h"
-#include "link/ComPorts.h"
-#include "sensorarray/IonStore.h"
-#include "support/FakePrompts.h"
-#include "support/NullPort.h"
-#include "table/MeasurementTable.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
-#include <memory>
 
 namespace {
 
 using rm9::channels::ChartView;
-using rm9::channels::Point;
 
-struct Window {
-    rm9::testing_support::FakePrompts prompts;
-    rm9::ManualClock clock;
-    rm9::testing_support::NullPort port;
-    rm9::link::ComPortMap ports;
-    rm9::table::MeasurementTable table{prompts};
-    rm9::sensorarray::IonStore store;
-    QTemporaryDir dir;
-    rm9::app::MainWindow window{{prompts, clock, port, ports, table, store, dir.path(), false}};
+struct Recording : rm9::bench::BenchWindow {
     rm9::sim::Instrument instrument{{}, 1};
     qint64 sent = 0;
 
     // Connected and recording over `history` points a channel, all 8 shown;
     // the chart at the window's designed size, or `chart` when given.
-    Window(qint64 history, QSize chart)
+    Recording(qint64 history, QSize chart) : BenchWindow(chart)
     {
-        window.show();
-        QCoreApplication::processEvents();
-        if (chart.isValid()) {
-            window.resize(window.size() + chart - window.Chart().size());
-            QCoreApplication::processEvents();
-        }
-        for (int k = 1; k <= 8; ++k)
-            window.findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(k))->click();
-        window.findChild<QPushButton*>(QStringLiteral("BitBtn7"))->click();  // "Вкл"
-        for (int k = 1; k <= 8; ++k) {
-            std::vector<Point> points;
-            points.reserve(static_cast<size_t>(history));
-            for (qint64 i = 0; i < history; ++i)
-                points.push_back({(i - history) * 0.128, 100.0 * std::sin(i * 1e-3 * k)});
-            window.Channels().SeriesOf(k).ReplaceSorted(std::move(points));
-        }
-        window.findChild<QPushButton*>(QStringLiteral("Button8"))->click();  // "Старт"
+        rm9::bench::RecordOverHistory(window, history);
         for (int i = 0; i < 50; ++i)
             Frame();
     }
@@ -87,7 +52,7 @@ struct Window {
 void BM_LiveFrame(benchmark::State& state)
 {
     const QSize chart = state.range(1) ? QSize(800, 600) : QSize();
-    Window w(state.range(0), chart);
+    Recording w(state.range(0), chart);
     const qint64 drawn = w.window.Chart().FramesDrawn();
     for (auto _ : state)
         w.Frame();

@@ -4,6 +4,7 @@
 // starts a recording over a history of points already held, and measures the
 // process: CPU seconds per 100 k frames sent flat out, CPU % of one core at the
 // 9600-baud line rate, and resident bytes per point held.
+#include "BenchWindow.h"
 #include "app/MainWindow.h"
 #include "ProcessFigures.h"
 #include "SimulatedProgram.h"
@@ -17,11 +18,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -62,28 +61,12 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
 
     rm9::bench::SimulatedProgram<rm9::testing_support::NullPrompts, rm9::link::QtSerialPortAdapter> program(device);
     rm9::app::MainWindow& window = program.window;
-    window.show();
-    QCoreApplication::processEvents();
-    if (chartSize.isValid()) {
-        // After the first showing, which gives the window its designed size.
-        window.resize(window.size() + chartSize - window.Chart().size());
-        QCoreApplication::processEvents();
-    }
-    for (int k = 1; k <= 8; ++k)
-        window.findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(k))->click();
-    window.findChild<QPushButton*>(QStringLiteral("BitBtn7"))->click();  // "Вкл": connects and clears
-
-    // The history: points before the time origin, so live points follow them.
-    const double beforeLoad = ResidentBytes();
-    for (int k = 1; k <= 8; ++k) {
-        std::vector<rm9::channels::Point> points;
-        points.reserve(static_cast<size_t>(history));
-        for (qint64 i = 0; i < history; ++i)
-            points.push_back({(i - history) * 0.128, 100.0 * std::sin(i * 1e-3 * k)});
-        window.Channels().SeriesOf(k).ReplaceSorted(std::move(points));
-    }
-    result.loadedBytesPerPoint = history > 0 ? (ResidentBytes() - beforeLoad) / (8.0 * history) : 0;
-    window.findChild<QPushButton*>(QStringLiteral("Button8"))->click();  // "Старт"
+    rm9::bench::ShowWithChart(window, chartSize);
+    rm9::bench::RecordOverHistory(window, history, [&](auto load) {
+        const double beforeLoad = ResidentBytes();
+        load();
+        result.loadedBytesPerPoint = history > 0 ? (ResidentBytes() - beforeLoad) / (8.0 * history) : 0;
+    });
 
     auto held = [&] {
         qint64 n = 0;
