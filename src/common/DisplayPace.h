@@ -10,43 +10,47 @@ namespace rm9 {
 
 // Puts changes on the screen at display pace. The first request after a quiet
 // spell is served at the next turn of the event loop; while requests keep
-// coming they are served about once a frame (40 ms, 25 a second), and never
-// sooner after a frame than that frame took to draw, so a slow frame cannot
-// take the whole of the event loop. Any number of requests between two frames
-// make one frame.
+// coming they are served once a frame on average (40 ms, 25 a second), never
+// sooner than 4/5 of a frame after the last one, and never sooner after a
+// frame than that frame took to draw, so a slow frame cannot take the whole of
+// the event loop. Any number of requests between two frames make one frame.
 //
 // A steady flow of data (the instrument's frames, one every 16 ms) has its
 // frames drawn in the turns the data already wakes the program for: the data's
-// handler calls ServeIfDue, which serves a waiting request from 4/5 of a frame
-// after the last one. The timer serves it at 6/5 of a frame if no data came
-// by then, so frames stay between 32 and 48 ms apart and average a frame with
-// data every 16 ms, without a turn of the event loop of their own.
+// handler calls ServeIfDue, which serves a waiting request from 1/5 of a frame
+// before it is due. The timer serves it 1/5 of a frame after it is due if no
+// data came by then. Frames are due a frame apart (the next is due a frame
+// after the last was due, not after it was drawn), so data every 16 ms draws
+// frames 32 and 48 ms apart in turn: 25 a second.
 class DisplayPace final {
 public:
     static constexpr int kFrameMs = 40;
 
-    explicit DisplayPace(std::function<void()> draw, int frameMs = kFrameMs)
-        : draw_(std::move(draw)), frameMs_(frameMs)
+    // nowMs: milliseconds on a steady clock (a test's own clock); the
+    // program's is the monotonic clock.
+    explicit DisplayPace(std::function<void()> draw, int frameMs = kFrameMs, std::function<qint64()> nowMs = {})
+        : draw_(std::move(draw)), frameMs_(frameMs), nowMs_(std::move(nowMs))
     {
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Serve(); });
+        clock_.start();
+        if (!nowMs_)
+            nowMs_ = [this] { return clock_.elapsed(); };
     }
 
     void Request()
     {
         if (timer_.isActive())
             return;
-        int delay = 0;
-        if (sinceFrame_.isValid() && sinceFrame_.elapsed() < EarliestMs())
-            delay = static_cast<int>(std::clamp<qint64>(LatestMs() - sinceFrame_.elapsed(), 0, 1000));
-        timer_.start(std::max(delay, CostWaitMs()));
+        const qint64 now = nowMs_();
+        const qint64 delay = MayServeAt(now) ? 0 : due_ + Slack() - now;
+        timer_.start(std::max(static_cast<int>(std::clamp<qint64>(delay, 0, 1000)), CostWaitMs()));
     }
     // Serves a waiting request now if its frame may be drawn: called where
     // the program is awake anyway, after the bytes of an arrival were handled.
     void ServeIfDue()
     {
-        if (timer_.isActive() && (!sinceFrame_.isValid() || sinceFrame_.elapsed() >= EarliestMs())
-            && CostWaitMs() == 0)
+        if (timer_.isActive() && MayServeAt(nowMs_()) && CostWaitMs() == 0)
             Serve();
     }
     // For what the user just did (a channel box, the Y range, Home): served
@@ -65,28 +69,40 @@ public:
     void Serve()
     {
         timer_.stop();
-        sinceFrame_.start();
+        const qint64 now = nowMs_();
+        // After a quiet spell the next frame is due a frame from now;
+        // while frames follow each other, a frame after this one was due.
+        due_ = started_ && now - due_ <= frameMs_ ? due_ + frameMs_ : now + frameMs_;
+        started_ = true;
+        lastStart_ = now;
         draw_();
-        lastFrameMs_ = sinceFrame_.elapsed();
-        sinceFrameEnd_.start();
+        lastFrameMs_ = nowMs_() - now;
+        lastEnd_ = nowMs_();
     }
 
 private:
-    qint64 EarliestMs() const { return frameMs_ * 4 / 5; }
-    qint64 LatestMs() const { return frameMs_ * 6 / 5; }
+    qint64 Slack() const { return frameMs_ / 5; }
+    bool MayServeAt(qint64 now) const
+    {
+        return !started_ || (now >= due_ - Slack() && now - lastStart_ >= frameMs_ - Slack());
+    }
     // What is left of the wait after the last frame, as long as that frame took.
     int CostWaitMs() const
     {
-        if (!sinceFrameEnd_.isValid())
+        if (!started_)
             return 0;
-        return static_cast<int>(std::clamp<qint64>(lastFrameMs_ - sinceFrameEnd_.elapsed(), 0, 1000));
+        return static_cast<int>(std::clamp<qint64>(lastFrameMs_ - (nowMs_() - lastEnd_), 0, 1000));
     }
 
     std::function<void()> draw_;
     int frameMs_;
     QTimer timer_;
-    QElapsedTimer sinceFrame_;
-    QElapsedTimer sinceFrameEnd_;
+    QElapsedTimer clock_;
+    std::function<qint64()> nowMs_;
+    bool started_ = false;
+    qint64 due_ = 0;  // when the next frame is due, on nowMs_
+    qint64 lastStart_ = 0;
+    qint64 lastEnd_ = 0;
     qint64 lastFrameMs_ = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace rm9 {
 namespace {
 
@@ -83,6 +85,27 @@ TEST(DisplayPace, DataServesItsFrameFromFourFifthsOfAFrameTheTimerAtSixFifths)
     EXPECT_GE(sinceFrame.elapsed(), 570);  // 600, less a coarse timer's 5 %
     pace.ServeIfDue();  // nothing waits: nothing drawn
     EXPECT_EQ(frames, 3);
+}
+
+// Frames are due a frame apart whatever the data's own rhythm: data every
+// 16 ms draws frames 32 and 48 ms apart in turn, 25 a second, all in the
+// data's turns (the event loop never runs here, so no timer serves any).
+TEST(DisplayPace, DataEvery16MsDraws25FramesASecondInItsOwnTurns)
+{
+    qint64 now = 0;
+    std::vector<qint64> frameTimes;
+    DisplayPace pace([&] { frameTimes.push_back(now); }, 40, [&] { return now; });
+    for (now = 0; now <= 2000; now += 16) {
+        pace.Request();
+        pace.ServeIfDue();
+    }
+    ASSERT_GE(frameTimes.size(), 2u);
+    const double perSecond = 1000.0 * double(frameTimes.size() - 1) / double(frameTimes.back() - frameTimes.front());
+    EXPECT_NEAR(perSecond, 25.0, 0.5);
+    for (size_t i = 1; i < frameTimes.size(); ++i) {
+        const qint64 gap = frameTimes[i] - frameTimes[i - 1];
+        EXPECT_TRUE(gap == 32 || gap == 48) << "frame " << i << " after " << gap << " ms";
+    }
 }
 
 }  // namespace
