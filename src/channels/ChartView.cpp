@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace rm9::channels {
 
@@ -80,6 +81,16 @@ public:
             return axis_.coordToPixel(value);
         return horizontal_ ? (value - lower_) / size_ * extent_ + origin_ : origin_ - (value - lower_) / size_ * extent_;
     }
+    // Linear and not reversed: operator() is Linear() for every value.
+    bool Plain() const { return plain_; }
+    struct Linear {
+        double lower, size, extent, origin, sign;
+        double operator()(double value) const { return origin + sign * ((value - lower) / size * extent); }
+    };
+    Linear LinearMap() const
+    {
+        return {lower_, size_, static_cast<double>(extent_), static_cast<double>(origin_), horizontal_ ? 1.0 : -1.0};
+    }
     // The coordinate at a pixel, as QCPAxis::pixelToCoord computes it.
     double Inverse(double pixel) const
     {
@@ -110,7 +121,9 @@ int Pixel(double v)
 {
     constexpr double kFar = 1e9;
     v = v > kFar ? kFar : v >= -kFar ? v : -kFar;  // NaN (a zero-sized axis) too
-    return static_cast<int>(std::floor(v));
+    // floor(v), for |v| within an int, without a call on a baseline x86-64.
+    const int truncated = static_cast<int>(v);
+    return truncated - (v < truncated ? 1 : 0);
 }
 
 // Collects a traced line as it is stroked with antialiasing: exact pixel
@@ -145,6 +158,40 @@ public:
         if (line_.empty() || line_.back() != q)
             line_.push_back(q);
         ++points_;
+    }
+    // Points one after another in memory, mapped by linear axes: the same
+    // pixels as Add of each mapped point (or Break for a point not finite),
+    // in one tight loop for the lines of a few thousand points that every
+    // frame of a live run traces again.
+    template <typename Map>
+    void AddPoints(const Point* p, qsizetype n, const Map& x, const Map& y)
+    {
+        // Written in place and kept when it differs from the pixel before
+        // it, without a branch that the pixels' pattern would mislead.
+        size_t size = line_.size();
+        line_.resize(size + static_cast<size_t>(n));
+        QPoint* out = line_.data();
+        int lastX = size > 0 ? out[size - 1].x() : std::numeric_limits<int>::min();  // no pixel is INT_MIN
+        int lastY = size > 0 ? out[size - 1].y() : 0;
+        for (const Point* end = p + n; p != end; ++p) {
+            if (!std::isfinite(p->x) || !std::isfinite(p->y)) [[unlikely]] {
+                line_.resize(size);
+                Break();
+                size = 0;
+                line_.resize(static_cast<size_t>(end - p - 1));
+                out = line_.data();
+                lastX = std::numeric_limits<int>::min();
+                continue;
+            }
+            const int qx = Pixel(x(p->x));
+            const int qy = Pixel(y(p->y));
+            out[size] = QPoint(qx, qy);
+            size += ((qx ^ lastX) | (qy ^ lastY)) != 0 ? 1 : 0;
+            lastX = qx;
+            lastY = qy;
+            ++points_;
+        }
+        line_.resize(size);
     }
     // A lone point is no line, as with antialiasing; a line that falls on
     // one pixel is that pixel.
@@ -217,6 +264,19 @@ void ChannelLine::Trace(Lines& line) const
     if (last - first <= 4 * static_cast<qsizetype>(columns)) {
         // Few enough that every point as it is costs no more than a column's
         // stroke (four points): the line is exact.
+        if constexpr (Lines::kPixels) {
+            if (xPixel.Plain() && yPixel.Plain()) {
+                const AxisMap::Linear x = xPixel.LinearMap();
+                const AxisMap::Linear y = yPixel.LinearMap();
+                for (qsizetype i = from; i < to;) {
+                    const qsizetype end = std::min(to, s.ChunkEnd(i));
+                    line.AddPoints(&s.At(i), end - i, x, y);
+                    i = end;
+                }
+                line.Break();
+                return;
+            }
+        }
         for (qsizetype i = from; i < to; ++i)
             addPoint(i);
         line.Break();

@@ -79,6 +79,8 @@ public:
     {
         return chunks_[static_cast<size_t>(i >> kChunkShift)]->points[static_cast<size_t>(i & (kChunkSize - 1))];
     }
+    // Points [i, ChunkEnd(i)) lie one after another in memory.
+    qsizetype ChunkEnd(qsizetype i) const { return std::min(count_, (i | (kChunkSize - 1)) + 1); }
     double X(qsizetype i) const { return At(i).x; }
     double Y(qsizetype i) const { return At(i).y; }
     // Y(i), read from the chunks' small arrays when i begins or ends a chunk.

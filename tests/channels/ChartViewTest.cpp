@@ -390,6 +390,11 @@ TEST_F(LineDrawing, TheScreenLineIsTheExactLineOnWholePixelsInEveryView)
     check("three a column");
     chart.ShowKeyRange(QCPRange(3000, 3000 + width * 0.5 * 0.01));  // under one a column
     check("half a point a column");
+    chart.ShowKeyRange(QCPRange(5990, 5990 + width * 3 * 0.01));
+    check("three a column, across a break");
+    EXPECT_EQ(chart.LineOf(1).ScreenPolygons().size(), 2u);
+    chart.ShowKeyRange(QCPRange(3995, 3995 + width * 2 * 0.01));
+    check("two a column, across a lone NaN");
 }
 
 TEST(ChartView, BottomAxisFollowsTheFiniteXOfALoadedFile)
