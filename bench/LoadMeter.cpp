@@ -88,7 +88,8 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     bool measured = false;  // CPU and memory measured; clicks follow at the line rate
     constexpr size_t kClicks = 20;
     sinceProgress.start();
-    // The program's own event loop runs; a look at the counts ten times a second.
+    // The program's own event loop runs; a look at the counts four times a
+    // second (each look is a turn of the loop, charged to the program).
     QEventLoop loop;
     QTimer look;
     auto takeFigures = [&](qint64 now) {
@@ -167,7 +168,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     });
     if (lineSeconds > 0)
         clicker.start(500);
-    look.start(100);
+    look.start(250);
     loop.exec();
     sim.kill();
     sim.waitForFinished();

@@ -81,9 +81,11 @@ TEST(PixelLines, DrawWhatThePainterDrawsWithinAPixelAndOnlyInsideTheClip)
             ASSERT_TRUE(clip.contains(p)) << p.x() << "," << p.y();
             ASSERT_EQ(mine.pixel(p), kInk);
         }
-        for (const QPoint& p : line)
-            if (clip.contains(p))
+        for (const QPoint& p : line) {
+            if (clip.contains(p)) {
                 EXPECT_EQ(mine.pixel(p), kInk) << "vertex " << p.x() << "," << p.y();
+            }
+        }
     }
 }
 
