@@ -64,49 +64,42 @@ namespace {
 // for every point: the chart's axes are linear and not reversed.
 class AxisMap {
 public:
+    // The plain mapping of a linear, not reversed axis: origin + sign * t is
+    // the same to the bit as QCPAxis's t + origin and origin - t.
+    struct Linear {
+        double lower = 0, size = 1, extent = 0, origin = 0, sign = 1;
+        double operator()(double value) const { return origin + sign * ((value - lower) / size * extent); }
+    };
+
     explicit AxisMap(const QCPAxis& axis)
-        : axis_(axis), lower_(axis.range().lower), size_(axis.range().size()),
+        : axis_(axis),
           plain_(axis.scaleType() == QCPAxis::stLinear && !axis.rangeReversed() && axis.axisRect() != nullptr),
           horizontal_(axis.orientation() == Qt::Horizontal)
     {
         if (plain_) {
             const QCPAxisRect& rect = *axis.axisRect();
-            extent_ = horizontal_ ? rect.width() : rect.height();
-            origin_ = horizontal_ ? rect.left() : rect.bottom();
+            linear_ = {axis.range().lower, axis.range().size(),
+                       static_cast<double>(horizontal_ ? rect.width() : rect.height()),
+                       static_cast<double>(horizontal_ ? rect.left() : rect.bottom()), horizontal_ ? 1.0 : -1.0};
         }
     }
-    double operator()(double value) const
-    {
-        if (!plain_)
-            return axis_.coordToPixel(value);
-        return horizontal_ ? (value - lower_) / size_ * extent_ + origin_ : origin_ - (value - lower_) / size_ * extent_;
-    }
-    // Linear and not reversed: operator() is Linear() for every value.
+    double operator()(double value) const { return plain_ ? linear_(value) : axis_.coordToPixel(value); }
+    // Linear and not reversed: operator() is LinearMap() for every value.
     bool Plain() const { return plain_; }
-    struct Linear {
-        double lower, size, extent, origin, sign;
-        double operator()(double value) const { return origin + sign * ((value - lower) / size * extent); }
-    };
-    Linear LinearMap() const
-    {
-        return {lower_, size_, static_cast<double>(extent_), static_cast<double>(origin_), horizontal_ ? 1.0 : -1.0};
-    }
+    const Linear& LinearMap() const { return linear_; }
     // The coordinate at a pixel, as QCPAxis::pixelToCoord computes it.
     double Inverse(double pixel) const
     {
         if (!plain_ || !horizontal_)
             return axis_.pixelToCoord(pixel);
-        return (pixel - origin_) / static_cast<double>(extent_) * size_ + lower_;
+        return (pixel - linear_.origin) / linear_.extent * linear_.size + linear_.lower;
     }
 
 private:
     const QCPAxis& axis_;
-    double lower_;
-    double size_;
     bool plain_;
     bool horizontal_;
-    int extent_ = 0;
-    int origin_ = 0;
+    Linear linear_;
 };
 
 }  // namespace
@@ -266,8 +259,8 @@ void ChannelLine::Trace(Lines& line) const
         // stroke (four points): the line is exact.
         if constexpr (Lines::kPixels) {
             if (xPixel.Plain() && yPixel.Plain()) {
-                const AxisMap::Linear x = xPixel.LinearMap();
-                const AxisMap::Linear y = yPixel.LinearMap();
+                const AxisMap::Linear& x = xPixel.LinearMap();
+                const AxisMap::Linear& y = yPixel.LinearMap();
                 for (qsizetype i = from; i < to;) {
                     const qsizetype end = std::min(to, s.ChunkEnd(i));
                     line.AddPoints(&s.At(i), end - i, x, y);

@@ -76,7 +76,6 @@ public:
         started_ = true;
         lastStart_ = now;
         draw_();
-        lastFrameMs_ = nowMs_() - now;
         lastEnd_ = nowMs_();
     }
 
@@ -91,7 +90,8 @@ private:
     {
         if (!started_)
             return 0;
-        return static_cast<int>(std::clamp<qint64>(lastFrameMs_ - (nowMs_() - lastEnd_), 0, 1000));
+        const qint64 frameMs = lastEnd_ - lastStart_;
+        return static_cast<int>(std::clamp<qint64>(frameMs - (nowMs_() - lastEnd_), 0, 1000));
     }
 
     std::function<void()> draw_;
@@ -103,7 +103,6 @@ private:
     qint64 due_ = 0;  // when the next frame is due, on nowMs_
     qint64 lastStart_ = 0;
     qint64 lastEnd_ = 0;
-    qint64 lastFrameMs_ = 0;
 };
 
 }  // namespace rm9
