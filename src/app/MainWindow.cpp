@@ -699,6 +699,7 @@ void MainWindow::ShowReading(const QString& readingText)
 void MainWindow::SetStartStopCaption(const QString& text)
 {
     startStopButton_->setText(text);
+    chart_->SetRecording(state_.Recording);
     if (services_.journal)
         services_.journal->Recording(state_.Recording);
 }

@@ -21,4 +21,24 @@ ValueRange DrawableRange(ValueRange data, double minSpan, double maxMagnitude)
     return r;
 }
 
+double RecordingUpperBound(double lower, double newest)
+{
+    const double span = newest - lower;
+    if (!(span > 0) || !std::isfinite(span))
+        return newest;
+    const double least = span / 40;
+    const double decade = std::pow(10.0, std::floor(std::log10(least)));
+    double step = 10 * decade;
+    for (const double m : {1.0, 2.0, 5.0}) {
+        if (m * decade >= least) {
+            step = m * decade;
+            break;
+        }
+    }
+    double upper = (std::floor(newest / step) + 1) * step;
+    if (upper <= newest)  // the division rounded down across a step
+        upper += step;
+    return std::isfinite(upper) ? upper : newest;
+}
+
 }  // namespace rm9::channels

@@ -40,4 +40,12 @@ std::optional<ValueRange> FiniteKeyRange(Iterator first, Iterator last, KeyOf ke
 // - ends beyond a quarter of `maxMagnitude` are cut there.
 ValueRange DrawableRange(ValueRange data, double minSpan, double maxMagnitude);
 
+// The upper end of the whole view while a run records, for finite data from
+// `lower` to `newest`: the next multiple of a round step (1, 2 or 5 times a
+// power of ten, at least a fortieth of the span) above the newest point. The
+// view then stays put while points come (each is drawn where it will stay)
+// and is rescaled once a step, and the room left at the right is a small
+// part of the view. `newest` itself when there is no span.
+double RecordingUpperBound(double lower, double newest);
+
 }  // namespace rm9::channels

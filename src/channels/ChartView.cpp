@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace rm9::channels {
@@ -477,20 +478,32 @@ void ChannelLine::draw(QCPPainter* painter)
     // The screen's paint buffer is an image: the line goes into its pixels.
     QImage* image = painter->device() && painter->device()->devType() == QInternal::Image
             && painter->transform().isIdentity() && painter->opacity() == 1.0
-            && painter->compositionMode() == QPainter::CompositionMode_SourceOver && mPen.style() == Qt::SolidLine
-            && mPen.brush().style() == Qt::SolidPattern && mPen.color().alpha() == 255 && mPen.widthF() <= 1.0
+            && painter->compositionMode() == QPainter::CompositionMode_SourceOver
         ? static_cast<QImage*>(painter->device())
         : nullptr;
     const QRect clip = painter->hasClipping() ? painter->clipBoundingRect().toAlignedRect()
                                               : QRect(QPoint(0, 0), QSize(1 << 30, 1 << 30));
     for (const QPolygon& pixels : lines) {
-        if (image && DrawPixelPolyline(*image, clip, pixels, mPen.color().rgb()))
+        if (image && DrawPixels(*image, clip, {pixels}))
             continue;
         if (pixels.size() == 1)
             painter->drawPoint(pixels.constFirst());
         else if (pixels.size() > 1)
             painter->drawPolyline(pixels);
     }
+}
+
+bool ChannelLine::DrawPixels(QImage& image, const QRect& clip, const std::vector<QPolygon>& lines,
+                             const QRect& only) const
+{
+    if (mPen.style() != Qt::SolidLine || mPen.brush().style() != Qt::SolidPattern || mPen.color().alpha() != 255
+        || mPen.widthF() > 1.0)
+        return false;
+    for (const QPolygon& pixels : lines) {
+        if (!DrawPixelPolyline(image, clip, pixels, mPen.color().rgb(), only))
+            return false;
+    }
+    return true;
 }
 
 void ChannelLine::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const
@@ -628,6 +641,7 @@ public:
             painter->drawImage(0, 0, image_);
     }
     void clear(const QColor&) override { image_.fill(background_); }
+    QImage& Image() { return image_; }
 
 protected:
     void reallocateBuffer() override
@@ -686,6 +700,27 @@ struct ChartView::Frame {
     QString noteText;
     std::array<std::vector<QPolygon>, kChannelCount> lines;
     bool operator==(const Frame&) const = default;
+    // All but the lines: what lies under and over them.
+    bool SameBackground(const Frame& o) const
+    {
+        return size == o.size && axisRect == o.axisRect && yRange == o.yRange && ticks == o.ticks
+            && tickValues == o.tickValues && note == o.note && noteText == o.noteText;
+    }
+};
+
+// Drawn on the lines' layer just before them, with their clip: keeps the
+// picture under the lines for frames that draw only what the lines changed.
+class ChartView::UnderLines final : public QCPLayerable {
+public:
+    explicit UnderLines(ChartView& view) : QCPLayerable(&view), view_(view) {}
+
+protected:
+    QRect clipRect() const override { return view_.xAxis->axisRect()->rect(); }  // a line's clip
+    void applyDefaultAntialiasingHint(QCPPainter*) const override {}
+    void draw(QCPPainter* painter) override { view_.KeepUnderLines(*painter); }
+
+private:
+    ChartView& view_;
 };
 
 namespace {
@@ -743,6 +778,7 @@ ChartView::ChartView(QWidget* parent)
     xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new ElapsedTicker));
     xAxis->ticker()->setTickCount(8);
     xAxis->setSubTicks(true);
+    new UnderLines(*this);  // on the lines' layer, first: the chart owns it
     for (int k = 1; k <= kChannelCount; ++k) {
         auto* line = new ChannelLine(xAxis, yAxis);  // the chart owns it
         line->setName(QStringLiteral("Series%1").arg(k));
@@ -847,8 +883,8 @@ void ChartView::BeforeReplot()
             // The axis ignores a range it cannot draw and would stop following
             // the data: the lines give finite X only, and the range is made
             // drawable (a single X, a denormal beside an ordinary number).
-            const ValueRange shown =
-                DrawableRange({range.lower, range.upper}, QCPRange::minRange, QCPRange::maxRange);
+            const double upper = recording_ ? RecordingUpperBound(range.lower, range.upper) : range.upper;
+            const ValueRange shown = DrawableRange({range.lower, upper}, QCPRange::minRange, QCPRange::maxRange);
             xAxis->setRange(shown.lower, shown.upper);
         }
         break;
@@ -909,9 +945,16 @@ void ChartView::DrawFrame()
         ++framesSkipped_;
         return;
     }
+    if (!mustDraw_ && drawn_ && DrawChangedLines(*frame)) {
+        ++framesDrawn_;
+        ++framesOfLinesOnly_;
+        drawn_ = std::move(frame);
+        return;
+    }
     mustDraw_ = false;
     for (int k = 1; k <= kChannelCount; ++k)
         LineOf(k).Prepare(frame->lines[static_cast<size_t>(k - 1)]);
+    underRect_ = QRect();  // kept again while the lines' layer is drawn
     drawingFrame_ = true;
     replot(rpRefreshHint);
     drawingFrame_ = false;
@@ -921,6 +964,129 @@ void ChartView::DrawFrame()
     // The layout may have moved the axis rectangle (wider tick labels): the
     // lines were then computed anew while drawing, as they are now.
     drawn_ = xAxis->axisRect()->rect() == frame->axisRect ? std::move(frame) : CurrentFrame();
+}
+
+namespace {
+
+// The box of the pixels where two pictures of a line differ: from the point
+// before the first that differs to the ends of both (points appended change
+// the end of a line only).
+QRect ChangedLineBox(const std::vector<QPolygon>& before, const std::vector<QPolygon>& after)
+{
+    size_t same = 0;
+    while (same < before.size() && same < after.size() && before[same] == after[same])
+        ++same;
+    qsizetype from = 0;
+    if (same < before.size() && same < after.size()) {
+        const QPolygon& a = before[same];
+        const QPolygon& b = after[same];
+        while (from < a.size() && from < b.size() && a[from] == b[from])
+            ++from;
+        from = std::max<qsizetype>(from - 1, 0);
+    }
+    int left = std::numeric_limits<int>::max();
+    int top = left;
+    int right = std::numeric_limits<int>::min();
+    int bottom = right;
+    for (const std::vector<QPolygon>* lines : {&before, &after}) {
+        for (size_t i = same; i < lines->size(); ++i) {
+            const QPolygon& line = (*lines)[i];
+            for (qsizetype j = i == same ? from : 0; j < line.size(); ++j) {
+                const QPoint p = line[j];
+                left = std::min(left, p.x());
+                right = std::max(right, p.x());
+                top = std::min(top, p.y());
+                bottom = std::max(bottom, p.y());
+            }
+        }
+    }
+    return left <= right ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
+}
+
+}  // namespace
+
+bool ChartView::DrawChangedLines(const Frame& frame)
+{
+    // Only the lines changed, the picture under them is kept, and nothing
+    // is drawn over them (the note, a zoom's rectangle).
+    QImage* buffer = ScreenBuffer();
+    if (!buffer || underRect_.isEmpty() || frame.note || !frame.SameBackground(*drawn_)
+        || buffer->size() != mViewport.size() || buffer->devicePixelRatio() != 1.0 || selectionRect()->isActive())
+        return false;
+    QRect changed;
+    for (size_t k = 0; k < frame.lines.size(); ++k)
+        changed |= ChangedLineBox(drawn_->lines[k], frame.lines[k]);
+    // A pixel around: a line a painter drew strays a pixel at most.
+    changed = changed.adjusted(-1, -1, 1, 1) & underRect_;
+    if (changed.isEmpty())
+        return true;
+    // The axes draw their lines and ticks over the lines: a change that
+    // reaches them is drawn whole.
+    QRect clear = underRect_;
+    const QRect rect = xAxis->axisRect()->rect();
+    for (const QCPAxis* axis : xAxis->axisRect()->axes()) {
+        if (!axis->visible())
+            continue;
+        const int depth = std::max({axis->tickLengthIn(), axis->subTickLengthIn(), 0}) + 2;
+        switch (axis->axisType()) {
+        case QCPAxis::atLeft: clear.setLeft(std::max(clear.left(), rect.left() + depth)); break;
+        case QCPAxis::atRight: clear.setRight(std::min(clear.right(), rect.right() - depth)); break;
+        case QCPAxis::atTop: clear.setTop(std::max(clear.top(), rect.top() + depth)); break;
+        case QCPAxis::atBottom: clear.setBottom(std::min(clear.bottom(), rect.bottom() - depth)); break;
+        }
+    }
+    if (!clear.contains(changed))
+        return false;
+
+    const qsizetype pixelBytes = 4;
+    for (int y = changed.top(); y <= changed.bottom(); ++y) {
+        std::memcpy(buffer->scanLine(y) + changed.left() * pixelBytes,
+                    under_.constScanLine(y - underRect_.top()) + (changed.left() - underRect_.left()) * pixelBytes,
+                    static_cast<size_t>(changed.width() * pixelBytes));
+    }
+    for (int k = 1; k <= kChannelCount; ++k) {
+        const std::vector<QPolygon>& lines = frame.lines[static_cast<size_t>(k - 1)];
+        // Not drawn in pixels: the whole frame is drawn after all.
+        if (!lines.empty() && !LineOf(k).DrawPixels(*buffer, underRect_, lines, changed))
+            return false;
+    }
+    repaint(changed);
+    return true;
+}
+
+void ChartView::KeepUnderLines(QCPPainter& painter)
+{
+    underRect_ = QRect();
+    QImage* buffer = ScreenBuffer();
+    if (!drawingFrame_ || !buffer || painter.device() != buffer || buffer->devicePixelRatio() != 1.0
+        || buffer->depth() != 32 || !painter.hasClipping())
+        return;
+    const QRect rect = painter.clipBoundingRect().toAlignedRect() & buffer->rect();
+    if (rect.isEmpty())
+        return;
+    if (under_.size() != rect.size() || under_.format() != buffer->format())
+        under_ = QImage(rect.size(), buffer->format());
+    for (int y = 0; y < rect.height(); ++y) {
+        std::memcpy(under_.scanLine(y), buffer->constScanLine(rect.top() + y) + rect.left() * 4,
+                    static_cast<size_t>(rect.width() * 4));
+    }
+    underRect_ = rect;
+}
+
+QImage* ChartView::ScreenBuffer() const
+{
+    if (mPaintBuffers.size() != 1)
+        return nullptr;
+    auto* buffer = dynamic_cast<OpaquePaintBuffer*>(mPaintBuffers.constFirst().data());
+    return buffer ? &buffer->Image() : nullptr;
+}
+
+void ChartView::SetRecording(bool recording)
+{
+    if (recording_ == recording)
+        return;
+    recording_ = recording;
+    RequestReplot();
 }
 
 bool ChartView::ViewChanged() const

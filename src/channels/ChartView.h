@@ -46,6 +46,11 @@ public:
     // it draws them if the axes are still so (no work twice in one frame).
     void Prepare(std::vector<QPolygon> polygons);
     void ForgetPrepared();
+    // Sets the pixels of `lines` (screen polygons) in the screen's paint
+    // buffer as draw() does there, inside `clip` and, if valid, `only`; false
+    // when some need a painter (a wider or translucent pen, a point far off).
+    bool DrawPixels(QImage& image, const QRect& clip, const std::vector<QPolygon>& lines,
+                    const QRect& only = QRect()) const;
 
 protected:
     void draw(QCPPainter* painter) override;
@@ -189,9 +194,15 @@ public:
     // Draws a waiting frame now if it is nearly due (DisplayPace::ServeIfDue):
     // for the handler of arriving data, whose turns then carry the frames.
     void ServeFrameIfDue() { pace_.ServeIfDue(); }
-    // Frames drawn and frames found to change no pixel (for measurements).
+    // Frames drawn, those of them that drew only the changed part of the
+    // lines, and frames found to change no pixel (for measurements).
     qint64 FramesDrawn() const { return framesDrawn_; }
+    qint64 FramesOfLinesOnly() const { return framesOfLinesOnly_; }
     qint64 FramesSkipped() const { return framesSkipped_; }
+    // While a run records, the whole view reaches a little beyond the newest
+    // point, to the next round step: the picture then stays put as points
+    // come, and is rescaled once a step.
+    void SetRecording(bool recording);
     bool ReplotPending() const { return pace_.Pending(); }
     XView HorizontalView() const { return xView_; }
     bool AutoBottomAxis() const { return xView_ == XView::Whole; }
@@ -218,10 +229,16 @@ protected:
 
 private:
     class AppliedYAxis;
+    class UnderLines;
     struct Frame;
     // A display-paced frame: drawn unless it would show exactly what the
-    // screen shows (same size, ticks, labels, note and line pixels).
+    // screen shows (same size, ticks, labels, note and line pixels); when
+    // only lines changed, only the part of the picture they changed.
     void DrawFrame();
+    bool DrawChangedLines(const Frame& frame);
+    // Keeps the paint buffer as it is before the lines are drawn, where they are drawn.
+    void KeepUnderLines(QCPPainter& painter);
+    QImage* ScreenBuffer() const;
     std::unique_ptr<Frame> CurrentFrame() const;
     void BeforeReplot();
     void ShowAppliedYRange();
@@ -239,6 +256,12 @@ private:
     bool drawingFrame_ = false;
     qint64 framesDrawn_ = 0;
     qint64 framesSkipped_ = 0;
+    qint64 framesOfLinesOnly_ = 0;
+    // The paint buffer under the lines at the last full frame, in the lines'
+    // clip rectangle underRect_ (empty when not kept).
+    QImage under_;
+    QRect underRect_;
+    bool recording_ = false;
     QCPItemText* note_ = nullptr;
     XView xView_ = XView::Whole;
     double followWidth_ = 0;

@@ -1,10 +1,11 @@
 #include "channels/PixelLines.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace rm9::channels {
 
-bool DrawPixelPolyline(QImage& image, const QRect& clip, const QPolygon& line, QRgb color)
+bool DrawPixelPolyline(QImage& image, const QRect& clip, const QPolygon& line, QRgb color, const QRect& only)
 {
     const QImage::Format format = image.format();
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
@@ -23,10 +24,13 @@ bool DrawPixelPolyline(QImage& image, const QRect& clip, const QPolygon& line, Q
     auto* const bits = const_cast<uchar*>(image.constBits());
     const qsizetype stride = image.bytesPerLine();
     const quint32 pixel = qPremultiply(color | 0xff000000u);
-    const int left = bounds.left();
-    const int right = bounds.right();
-    const int top = bounds.top();
-    const int bottom = bounds.bottom();
+    const QRect drawn = only.isValid() ? bounds & only : bounds;
+    if (drawn.isEmpty())
+        return true;
+    const int left = drawn.left();
+    const int right = drawn.right();
+    const int top = drawn.top();
+    const int bottom = drawn.bottom();
     auto set = [&](int x, int y) {
         if (x >= left && x <= right && y >= top && y <= bottom)
             reinterpret_cast<quint32*>(bits + y * stride)[x] = pixel;
@@ -35,6 +39,12 @@ bool DrawPixelPolyline(QImage& image, const QRect& clip, const QPolygon& line, Q
     set(a.x(), a.y());
     for (qsizetype i = 1; i < line.size(); ++i) {
         const QPoint b = line.at(i);
+        // A segment's pixels lie in the box of its ends.
+        if (std::max(a.x(), b.x()) < left || std::min(a.x(), b.x()) > right || std::max(a.y(), b.y()) < top
+            || std::min(a.y(), b.y()) > bottom) {
+            a = b;
+            continue;
+        }
         const int dx = std::abs(b.x() - a.x());
         const int dy = -std::abs(b.y() - a.y());
         const int sx = a.x() < b.x() ? 1 : -1;

@@ -16,6 +16,9 @@ namespace rm9::channels {
 // Draws nothing and returns false when it cannot: a point far outside them,
 // or an image of another format; the caller then draws the line with a
 // painter.
-bool DrawPixelPolyline(QImage& image, const QRect& clip, const QPolygon& line, QRgb color);
+// `only`, when valid, narrows the pixels set to that part of the clip (a part
+// of the picture drawn again): they are the pixels the whole line sets
+// there, and segments that do not reach it are not walked.
+bool DrawPixelPolyline(QImage& image, const QRect& clip, const QPolygon& line, QRgb color, const QRect& only = QRect());
 
 }  // namespace rm9::channels

@@ -76,5 +76,34 @@ TEST(DrawableRange, IsTakenByTheAxisAndShowsTheData)
     EXPECT_TRUE(AxisTakes(DrawableRange({-1e300, -1e300}, kMinSpan, kMaxMagnitude)));
 }
 
+// While a run records, the view ends on the next round step past the newest
+// point: a step of at least a fortieth of the span, never the newest itself.
+TEST(RecordingUpperBound, IsTheNextRoundStepPastTheNewestPoint)
+{
+    struct Case {
+        double lower;
+        double newest;
+        double expected;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {0, 150, 155},             // a fortieth is 3.75: steps of 5
+        {0, 155, 160},             // on a step: the next one
+        {0, 159.999, 160},
+        {128, 328, 330},           // a history before the run: 5 is a fortieth of 200
+        {0, 0.016, 0.0165},        // the first point of a run
+        {-50, -10, -9},            // a step of 1
+        {0, 1'000'000, 1'050'000},  // the longest run: steps of 50 000 s
+        {5, 5, 5},                 // no span: the point itself
+        {0, inf, inf},
+        {std::nan(""), 3, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(RecordingUpperBound(c.lower, c.newest), c.expected) << c.lower << " " << c.newest;
+    // The view stays put while points come within a step.
+    for (double x = 150; x < 155; x += 0.128)
+        EXPECT_EQ(RecordingUpperBound(0, x), 155) << x;
+}
+
 }  // namespace
 }  // namespace rm9::channels

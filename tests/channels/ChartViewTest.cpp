@@ -1,4 +1,5 @@
 #include "channels/ChartView.h"
+#include "channels/AxisRange.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -494,6 +495,81 @@ TEST_F(LiveFrames, ChangesOtherThanNewPointsAreAlwaysDrawn)
     chart.LeftAxis().SetMaximum(2000);
     ServeFrame();
     EXPECT_EQ(chart.FramesDrawn(), drawn + 2);
+}
+
+// While a run records, the whole view ends on the next round step past the
+// newest point, so points that come within a step leave the rest of the
+// picture as it is: the frame draws only the part of the lines that changed,
+// and the screen is what a full redraw draws. A change that reaches the
+// axes' ticks is drawn whole.
+TEST(ChartView, WhileRecordingNewPointsDrawOnlyWhatTheyChangeAndTheScreenStaysExact)
+{
+    ChartView chart;
+    ShowChannelOne(chart);
+    // Shown: a hidden widget's picture is taken after a resize, which redraws it.
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    chart.SeriesOf(3).SetActive(true);
+    std::vector<Point> history;
+    for (int i = 0; i <= 300; ++i)  // about a point a pixel: every point drawn as it is
+        history.push_back({i * 0.12, 800 * std::sin(i * 0.05)});
+    chart.SeriesOf(1).ReplaceSorted(history);
+    for (Point& p : history)
+        p.y = -p.y / 2;
+    chart.SeriesOf(3).ReplaceSorted(history);
+    chart.SetRecording(true);
+    auto serveFrame = [] {
+        QTest::qWait(DisplayPace::kFrameMs + 10);
+        QCoreApplication::processEvents();
+    };
+    serveFrame();
+    double x = 36;
+    ASSERT_EQ(chart.xAxis->range().upper, 37);  // the next whole second: steps of 1 s
+
+    auto expectFullRedrawShowsTheSame = [&](const char* when) {
+        const QImage shown = chart.grab().toImage();
+        chart.replot();
+        EXPECT_TRUE(chart.grab().toImage() == shown) << when;
+    };
+    // A steep segment, then a point that comes late (a smaller X) and turns
+    // the line up before it: the segment's pixels are gone.
+    const qint64 firstLinesOnly = chart.FramesOfLinesOnly();
+    x = 36.5;
+    chart.SeriesOf(1).Append(x, -1500);
+    serveFrame();
+    chart.SeriesOf(1).Append(36.25, 1800);
+    serveFrame();
+    EXPECT_EQ(chart.FramesOfLinesOnly(), firstLinesOnly + 2);
+    expectFullRedrawShowsTheSame("a late point");
+
+    auto append = [&](int channel, double y) {
+        x += 0.016;
+        chart.SeriesOf(channel).Append(x, y);
+        serveFrame();
+    };
+    for (int round = 0; round < 3; ++round) {
+        const qint64 drawn = chart.FramesDrawn();
+        const qint64 linesOnly = chart.FramesOfLinesOnly();
+        append(2, 0);  // a hidden channel: nothing to draw
+        for (int i = 0; i < 8; ++i)
+            append(i % 2 == 0 ? 1 : 3, 300.0 * (i + round) - 900);
+        EXPECT_EQ(chart.xAxis->range().upper, 37) << round;
+        // The first frame after a redraw not made by the frames is whole.
+        EXPECT_EQ(chart.FramesOfLinesOnly() - linesOnly, 7) << round;
+        EXPECT_EQ(chart.FramesDrawn() - drawn, 8) << round;
+        expectFullRedrawShowsTheSame("lines only");
+    }
+    // Down to the bottom axis's ticks: drawn whole, and still exact.
+    append(1, 0);
+    const qint64 linesOnly = chart.FramesOfLinesOnly();
+    append(1, -2000);
+    EXPECT_EQ(chart.FramesOfLinesOnly(), linesOnly);
+    expectFullRedrawShowsTheSame("at the axis");
+
+    // The run ends: the view is the data's own range again.
+    chart.SetRecording(false);
+    serveFrame();
+    EXPECT_EQ(chart.xAxis->range().upper, x);
 }
 
 }  // namespace

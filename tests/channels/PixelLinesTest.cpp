@@ -86,6 +86,17 @@ TEST(PixelLines, DrawWhatThePainterDrawsWithinAPixelAndOnlyInsideTheClip)
                 EXPECT_EQ(mine.pixel(p), kInk) << "vertex " << p.x() << "," << p.y();
             }
         }
+        // A part drawn again: exactly the whole line's pixels there, none elsewhere.
+        const QRect only(10 + trial * 4, 5 + trial % 9 * 12, 9 + trial % 5 * 11, 7 + trial % 4 * 20);
+        const QImage blank = Blank();
+        QImage part = Blank();
+        ASSERT_TRUE(DrawPixelPolyline(part, clip, line, kInk, only));
+        for (int y = 0; y < part.height(); ++y) {
+            for (int x = 0; x < part.width(); ++x) {
+                const QRgb expected = only.contains(x, y) ? mine.pixel(x, y) : blank.pixel(x, y);
+                ASSERT_EQ(part.pixel(x, y), expected) << "trial " << trial << " at " << x << "," << y;
+            }
+        }
     }
 }
 
