@@ -36,6 +36,7 @@ struct Result {
     double liveBytesPerPoint = 0;
     qint64 framesDrawn = 0;
     qint64 framesSkipped = 0;
+    qint64 framesOfLinesOnly = 0;
     std::vector<double> clickMs;  // channel box click -> line drawn, at the line rate
 };
 
@@ -82,6 +83,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     qint64 framesStart = 0;
     qint64 drawnStart = 0;
     qint64 skippedStart = 0;
+    qint64 linesOnlyStart = 0;
     qint64 last = 0;
     bool started = false;
     bool warm = false;
@@ -96,6 +98,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
         result.cpuSeconds = CpuSeconds() - cpuStart;
         result.framesDrawn = window.Chart().FramesDrawn() - drawnStart;
         result.framesSkipped = window.Chart().FramesSkipped() - skippedStart;
+        result.framesOfLinesOnly = window.Chart().FramesOfLinesOnly() - linesOnlyStart;
         result.frames = now - framesStart;
         result.wallSeconds = wall.elapsed() / 1000.0;
         result.liveBytesPerPoint = (ResidentBytes() - residentStart) / std::max<qint64>(1, result.frames);
@@ -125,6 +128,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
             framesStart = now;
             drawnStart = window.Chart().FramesDrawn();
             skippedStart = window.Chart().FramesSkipped();
+            linesOnlyStart = window.Chart().FramesOfLinesOnly();
             return;
         }
         if (measured) {
@@ -239,9 +243,9 @@ int main(int argc, char** argv)
                 clicks.insert(clicks.end(), line.clickMs.begin(), line.clickMs.end());
                 cpuPercent.push_back(100.0 * line.cpuSeconds / std::max(1e-9, line.wallSeconds));
                 std::printf("history 8 x %lld, 9600 baud: %lld frames in %.1f s, CPU %.2f s -> %.2f %% of a core; "
-                            "chart frames drawn %lld, found unchanged %lld\n",
+                            "chart frames drawn %lld (%lld of them lines only), found unchanged %lld\n",
                             history, line.frames, line.wallSeconds, line.cpuSeconds, cpuPercent.back(),
-                            line.framesDrawn, line.framesSkipped);
+                            line.framesDrawn, line.framesOfLinesOnly, line.framesSkipped);
             }
             std::fflush(stdout);
         }

@@ -16,9 +16,12 @@
 
 namespace rm9::channels {
 
-ChannelLine::ChannelLine(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPAbstractPlottable(keyAxis, valueAxis)
+ChannelLine::ChannelLine(QCPAxis* keyAxis, QCPAxis* valueAxis)
+    : QCPAbstractPlottable(keyAxis, valueAxis), screenTrace_(std::make_unique<ScreenTrace>())
 {
 }
+
+ChannelLine::~ChannelLine() = default;
 
 double ChannelLine::selectTest(const QPointF&, bool, QVariant*) const
 {
@@ -70,6 +73,7 @@ public:
     struct Linear {
         double lower = 0, size = 1, extent = 0, origin = 0, sign = 1;
         double operator()(double value) const { return origin + sign * ((value - lower) / size * extent); }
+        bool operator==(const Linear&) const = default;
     };
 
     explicit AxisMap(const QCPAxis& axis)
@@ -139,6 +143,28 @@ private:
     std::vector<QPolygonF> out_;
 };
 
+}  // namespace
+
+// A trace of every point of a line on linear axes, kept for the next: while
+// the axes and the points' revision stay, the pixels of the points traced
+// stay too, and the next trace goes on from the point after them.
+struct ScreenTrace {
+    bool known = false;
+    quint64 revision = 0;
+    qsizetype from = 0;
+    qsizetype to = 0;  // points [from, to) traced
+    AxisMap::Linear x;
+    AxisMap::Linear y;
+    // The tracer's state after them: the open polygon and those closed.
+    std::vector<QPoint> open;
+    qsizetype openPoints = 0;
+    std::vector<QPolygon> closed;
+    // What the trace hands out (shared with the frames that hold it).
+    std::vector<QPolygon> polygons;
+};
+
+namespace {
+
 // Collects a traced line as the screen shows it without antialiasing: each
 // point taken to the pixel it falls in (pixel i covers [i, i + 1), as the
 // painter fills it for a thin line), points on the pixel before them left
@@ -146,6 +172,9 @@ private:
 class ScreenLines {
 public:
     static constexpr bool kPixels = true;
+    ScreenLines() = default;
+    // With the line's kept trace: points traced before are not traced again.
+    explicit ScreenLines(ScreenTrace* trace) : trace_(trace) {}
     void Add(double x, double y) { AddPixel(QPoint(Pixel(x), Pixel(y))); }
     void AddPixel(QPoint q)
     {
@@ -198,7 +227,62 @@ public:
     }
     std::vector<QPolygon> Take() { return std::move(out_); }
 
+    // Points [from, to) of the store, one after another, mapped by linear
+    // axes, and the end of the line: all of them, or with the kept trace
+    // those after the points it traced for the same axes and revision.
+    template <typename Map>
+    void AddRun(const PointStore& s, qsizetype from, qsizetype to, const Map& x, const Map& y)
+    {
+        if (!trace_) {
+            AddChunks(s, from, to, x, y);
+            Break();
+            return;
+        }
+        ScreenTrace& t = *trace_;
+        if (!(t.known && t.revision == s.Revision() && t.from == from && t.to <= to && t.x == x && t.y == y)) {
+            t = ScreenTrace{};
+            t.known = true;
+            t.revision = s.Revision();
+            t.from = from;
+            t.to = from;
+            t.x = x;
+            t.y = y;
+        }
+        line_.swap(t.open);
+        out_.swap(t.closed);
+        points_ = t.openPoints;
+        const size_t openBefore = line_.size();
+        const size_t closedBefore = out_.size();
+        const bool lineBefore = points_ > 1;
+        AddChunks(s, t.to, to, x, y);
+        // Points on the pixels before them add nothing: the polygons handed
+        // out last time are still the line.
+        if (line_.size() != openBefore || out_.size() != closedBefore || (points_ > 1) != lineBefore) {
+            t.polygons = out_;
+            if (points_ > 1)
+                t.polygons.emplace_back(line_.cbegin(), line_.cend());
+        }
+        t.to = to;
+        line_.swap(t.open);
+        out_.swap(t.closed);
+        t.openPoints = points_;
+        line_.clear();
+        points_ = 0;
+        out_ = t.polygons;
+    }
+
 private:
+    template <typename Map>
+    void AddChunks(const PointStore& s, qsizetype from, qsizetype to, const Map& x, const Map& y)
+    {
+        for (qsizetype i = from; i < to;) {
+            const qsizetype end = std::min(to, s.ChunkEnd(i));
+            AddPoints(&s.At(i), end - i, x, y);
+            i = end;
+        }
+    }
+
+    ScreenTrace* trace_ = nullptr;
     std::vector<QPoint> line_;
     qsizetype points_ = 0;
     std::vector<QPolygon> out_;
@@ -215,7 +299,7 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
 
 std::vector<QPolygon> ChannelLine::ScreenPolygons() const
 {
-    ScreenLines lines;
+    ScreenLines lines(screenTrace_.get());
     Trace(lines);
     return lines.Take();
 }
@@ -260,14 +344,7 @@ void ChannelLine::Trace(Lines& line) const
         // stroke (four points): the line is exact.
         if constexpr (Lines::kPixels) {
             if (xPixel.Plain() && yPixel.Plain()) {
-                const AxisMap::Linear& x = xPixel.LinearMap();
-                const AxisMap::Linear& y = yPixel.LinearMap();
-                for (qsizetype i = from; i < to;) {
-                    const qsizetype end = std::min(to, s.ChunkEnd(i));
-                    line.AddPoints(&s.At(i), end - i, x, y);
-                    i = end;
-                }
-                line.Break();
+                line.AddRun(s, from, to, xPixel.LinearMap(), yPixel.LinearMap());
                 return;
             }
         }

@@ -16,6 +16,7 @@ class QMenu;
 namespace rm9::channels {
 
 class ChartView;
+struct ScreenTrace;
 
 // One channel's line on the chart. It holds the channel's points (once, in a
 // PointStore) and draws them from the store's min/max summary: a pixel column
@@ -28,6 +29,7 @@ class ChannelLine final : public QCPAbstractPlottable {
     Q_OBJECT
 public:
     ChannelLine(QCPAxis* keyAxis, QCPAxis* valueAxis);
+    ~ChannelLine() override;
 
     PointStore& Points() { return points_; }
     const PointStore& Points() const { return points_; }
@@ -116,6 +118,9 @@ private:
     std::vector<QPolygon> prepared_;
     AxesState preparedFor_;
     bool hasPrepared_ = false;
+    // The screen polygons of the last trace of every point, continued with
+    // the points appended since while the axes stay as they are.
+    mutable std::unique_ptr<ScreenTrace> screenTrace_;
 };
 
 // One channel's series over its chart line; every change that can show asks

@@ -248,6 +248,21 @@ protected:
             n += l.size();
         return n;
     }
+    // The exact line taken to whole pixels, repeats left out.
+    static std::vector<QPolygon> Pixelised(const std::vector<QPolygonF>& exact)
+    {
+        std::vector<QPolygon> out;
+        for (const QPolygonF& line : exact) {
+            QPolygon pixels;
+            for (const QPointF& p : line) {
+                const QPoint q(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+                if (pixels.isEmpty() || pixels.constLast() != q)
+                    pixels.append(q);
+            }
+            out.push_back(pixels);
+        }
+        return out;
+    }
     static QCPRange PixelYRange(const std::vector<QPolygonF>& lines)
     {
         double lower = 1e300;
@@ -337,19 +352,7 @@ TEST_F(LineDrawing, TheScreenLineIsTheExactLineOnWholePixelsInEveryView)
     for (int i = 600'000; i < 600'100; ++i)
         points[static_cast<size_t>(i)].y = std::numeric_limits<double>::quiet_NaN();  // a break
     chart.SeriesOf(1).ReplaceSorted(std::move(points));
-    auto pixelised = [](const std::vector<QPolygonF>& exact) {
-        std::vector<QPolygon> out;
-        for (const QPolygonF& line : exact) {
-            QPolygon pixels;
-            for (const QPointF& p : line) {
-                const QPoint q(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
-                if (pixels.isEmpty() || pixels.constLast() != q)
-                    pixels.append(q);
-            }
-            out.push_back(pixels);
-        }
-        return out;
-    };
+    auto pixelised = [](const std::vector<QPolygonF>& exact) { return Pixelised(exact); };
     auto resize = [&](int width, int height) {  // the chart is not shown: its resize event is sent by hand
         const QSize old = chart.size();
         chart.resize(width, height);
@@ -396,6 +399,30 @@ TEST_F(LineDrawing, TheScreenLineIsTheExactLineOnWholePixelsInEveryView)
     EXPECT_EQ(chart.LineOf(1).ScreenPolygons().size(), 2u);
     chart.ShowKeyRange(QCPRange(3995, 3995 + width * 2 * 0.01));
     check("two a column, across a lone NaN");
+}
+
+// At every frame of a run the screen line goes on from the last trace (only
+// the points appended since are traced): the same pixels as a trace of all
+// the points, across repeats on one pixel, breaks, a lone point and points
+// beyond the view; and traced anew when the view changes.
+TEST_F(LineDrawing, AScreenLineTracedPointByPointIsTheWholeLine)
+{
+    chart.ShowKeyRange(QCPRange(0, 100));
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i < 300; ++i) {
+        const double x = i * 0.4;  // past the view's end from the 251st point on
+        const double y = i % 50 == 10 || i % 50 == 12 ? kNaN : i % 7 == 0 ? 1500 : 300 * std::sin(i * 0.1);
+        chart.SeriesOf(1).Append(x, y);
+        if (i % 9 == 0)
+            chart.SeriesOf(1).Append(x, y);  // the same pixel again
+        chart.replot();
+        ASSERT_EQ(chart.LineOf(1).ScreenPolygons(), Pixelised(chart.LineOf(1).LinePolygons())) << "point " << i;
+        if (i == 150) {
+            chart.LeftAxis().SetMaximum(1000);
+            chart.replot();
+            ASSERT_EQ(chart.LineOf(1).ScreenPolygons(), Pixelised(chart.LineOf(1).LinePolygons())) << "new range";
+        }
+    }
 }
 
 TEST(ChartView, BottomAxisFollowsTheFiniteXOfALoadedFile)
