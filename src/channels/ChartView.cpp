@@ -299,9 +299,15 @@ std::vector<QPolygonF> ChannelLine::LinePolygons() const
 
 std::vector<QPolygon> ChannelLine::ScreenPolygons() const
 {
+    const AxesState now = CurrentAxes();
+    if (screenKnown_ && now == screenFor_)
+        return screen_;
     ScreenLines lines(screenTrace_.get());
     Trace(lines);
-    return lines.Take();
+    screen_ = lines.Take();
+    screenFor_ = now;
+    screenKnown_ = now.rect.isValid();
+    return screen_;
 }
 
 template <typename Lines>

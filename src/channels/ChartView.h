@@ -121,6 +121,11 @@ private:
     // The screen polygons of the last trace of every point, continued with
     // the points appended since while the axes stay as they are.
     mutable std::unique_ptr<ScreenTrace> screenTrace_;
+    // The last screen polygons and the axes and points they are for: a
+    // frame in which this line got no point takes them as they are.
+    mutable std::vector<QPolygon> screen_;
+    mutable AxesState screenFor_;
+    mutable bool screenKnown_ = false;
 };
 
 // One channel's series over its chart line; every change that can show asks
