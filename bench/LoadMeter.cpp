@@ -37,6 +37,7 @@ struct Result {
     qint64 framesDrawn = 0;
     qint64 framesSkipped = 0;
     qint64 framesOfLinesOnly = 0;
+    long sleeps = 0;
     std::vector<double> clickMs;  // channel box click -> line drawn, at the line rate
 };
 
@@ -84,6 +85,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     qint64 drawnStart = 0;
     qint64 skippedStart = 0;
     qint64 linesOnlyStart = 0;
+    long sleepsStart = 0;
     qint64 last = 0;
     bool started = false;
     bool warm = false;
@@ -96,6 +98,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     QTimer look;
     auto takeFigures = [&](qint64 now) {
         result.cpuSeconds = CpuSeconds() - cpuStart;
+        result.sleeps = rm9::bench::Sleeps() - sleepsStart;
         result.framesDrawn = window.Chart().FramesDrawn() - drawnStart;
         result.framesSkipped = window.Chart().FramesSkipped() - skippedStart;
         result.framesOfLinesOnly = window.Chart().FramesOfLinesOnly() - linesOnlyStart;
@@ -124,6 +127,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
             started = true;
             wall.start();
             cpuStart = CpuSeconds();
+            sleepsStart = rm9::bench::Sleeps();
             residentStart = ResidentBytes();
             framesStart = now;
             drawnStart = window.Chart().FramesDrawn();
@@ -243,9 +247,11 @@ int main(int argc, char** argv)
                 clicks.insert(clicks.end(), line.clickMs.begin(), line.clickMs.end());
                 cpuPercent.push_back(100.0 * line.cpuSeconds / std::max(1e-9, line.wallSeconds));
                 std::printf("history 8 x %lld, 9600 baud: %lld frames in %.1f s, CPU %.2f s -> %.2f %% of a core; "
-                            "chart frames drawn %lld (%lld of them lines only), found unchanged %lld\n",
+                            "chart frames drawn %lld (%lld of them lines only), found unchanged %lld; "
+                            "%.0f sleeps a second\n",
                             history, line.frames, line.wallSeconds, line.cpuSeconds, cpuPercent.back(),
-                            line.framesDrawn, line.framesOfLinesOnly, line.framesSkipped);
+                            line.framesDrawn, line.framesOfLinesOnly, line.framesSkipped,
+                            double(line.sleeps) / std::max(1e-9, line.wallSeconds));
             }
             std::fflush(stdout);
         }

@@ -20,6 +20,15 @@ inline double CpuSeconds()
         + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
 }
 
+// Times the process has slept so far (voluntary context switches): each is
+// a wait of the event loop that data or a timer ended.
+inline long Sleeps()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_nvcsw;
+}
+
 // Resident bytes from /proc/self/statm; -1 where it cannot be read.
 inline double ResidentBytes()
 {

@@ -163,7 +163,8 @@ private:
 // range last applied.
 //
 // The horizontal view: at first it shows all the shown series and follows them
-// as points arrive. Zooming or panning so that the view still reaches the
+// as points arrive (while a run records, to a round step past the newest point:
+// see SetRecording). Zooming or panning so that the view still reaches the
 // newest point keeps it following (same width, moving with the data); zooming
 // or panning back in time fixes it, and a note on the chart says so. A
 // double-click, the Home key or the context menu entry returns to the whole
