@@ -458,6 +458,9 @@ protected:
     void SetUp() override
     {
         ShowChannelOne(chart);
+        // Shown: a hidden widget's picture is taken after a resize, which redraws it.
+        chart.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
         std::vector<Point> points;
         for (int i = 0; i < 200'000; ++i)
             points.push_back({i * 0.1 - 20'003.05, 500 * std::sin(i * 1e-3)});  // no tick comes into view
