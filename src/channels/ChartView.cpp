@@ -1140,6 +1140,12 @@ bool ChartView::DrawChangedLines(const Frame& frame)
 void ChartView::KeepUnderLines(QCPPainter& painter)
 {
     underRect_ = QRect();
+    // Kept while a run records, when points come at every frame; else the
+    // copy (a few bytes a pixel) is given back.
+    if (!recording_) {
+        under_ = QImage();
+        return;
+    }
     QImage* buffer = ScreenBuffer();
     if (!drawingFrame_ || !buffer || painter.device() != buffer || buffer->devicePixelRatio() != 1.0
         || buffer->depth() != 32 || !painter.hasClipping())

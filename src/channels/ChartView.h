@@ -268,8 +268,8 @@ private:
     qint64 framesDrawn_ = 0;
     qint64 framesSkipped_ = 0;
     qint64 framesOfLinesOnly_ = 0;
-    // The paint buffer under the lines at the last full frame, in the lines'
-    // clip rectangle underRect_ (empty when not kept).
+    // The paint buffer under the lines at the last full frame of a run, in
+    // the lines' clip rectangle underRect_ (empty when not kept).
     QImage under_;
     QRect underRect_;
     bool recording_ = false;
