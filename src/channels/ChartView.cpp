@@ -567,7 +567,7 @@ void ChannelLine::draw(QCPPainter* painter)
     const QRect clip = painter->hasClipping() ? painter->clipBoundingRect().toAlignedRect()
                                               : QRect(QPoint(0, 0), QSize(1 << 30, 1 << 30));
     for (const QPolygon& pixels : lines) {
-        if (image && DrawPixels(*image, clip, {pixels}))
+        if (image && DrawPixels(*image, clip, pixels))
             continue;
         if (pixels.size() == 1)
             painter->drawPoint(pixels.constFirst());
@@ -576,17 +576,10 @@ void ChannelLine::draw(QCPPainter* painter)
     }
 }
 
-bool ChannelLine::DrawPixels(QImage& image, const QRect& clip, const std::vector<QPolygon>& lines,
-                             const QRect& only) const
+bool ChannelLine::DrawPixels(QImage& image, const QRect& clip, const QPolygon& line, const QRect& only) const
 {
-    if (mPen.style() != Qt::SolidLine || mPen.brush().style() != Qt::SolidPattern || mPen.color().alpha() != 255
-        || mPen.widthF() > 1.0)
-        return false;
-    for (const QPolygon& pixels : lines) {
-        if (!DrawPixelPolyline(image, clip, pixels, mPen.color().rgb(), only))
-            return false;
-    }
-    return true;
+    return mPen.style() == Qt::SolidLine && mPen.brush().style() == Qt::SolidPattern && mPen.color().alpha() == 255
+        && mPen.widthF() <= 1.0 && DrawPixelPolyline(image, clip, line, mPen.color().rgb(), only);
 }
 
 void ChannelLine::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const
@@ -1086,6 +1079,15 @@ QRect ChangedLineBox(const std::vector<QPolygon>& before, const std::vector<QPol
     return left <= right ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
 }
 
+// Copies the pixels of `rect` in `from` to `to` at `at`, both images of 32
+// bits a pixel. Reads with constScanLine: `from` may be a painter's device.
+void CopyPixels(const QImage& from, const QRect& rect, QImage& to, QPoint at)
+{
+    const size_t bytes = static_cast<size_t>(rect.width()) * 4;
+    for (int y = 0; y < rect.height(); ++y)
+        std::memcpy(to.scanLine(at.y() + y) + at.x() * 4, from.constScanLine(rect.top() + y) + rect.left() * 4, bytes);
+}
+
 }  // namespace
 
 bool ChartView::DrawChangedLines(const Frame& frame)
@@ -1121,17 +1123,13 @@ bool ChartView::DrawChangedLines(const Frame& frame)
     if (!clear.contains(changed))
         return false;
 
-    const qsizetype pixelBytes = 4;
-    for (int y = changed.top(); y <= changed.bottom(); ++y) {
-        std::memcpy(buffer->scanLine(y) + changed.left() * pixelBytes,
-                    under_.constScanLine(y - underRect_.top()) + (changed.left() - underRect_.left()) * pixelBytes,
-                    static_cast<size_t>(changed.width() * pixelBytes));
-    }
+    CopyPixels(under_, changed.translated(-underRect_.topLeft()), *buffer, changed.topLeft());
     for (int k = 1; k <= kChannelCount; ++k) {
-        const std::vector<QPolygon>& lines = frame.lines[static_cast<size_t>(k - 1)];
-        // Not drawn in pixels: the whole frame is drawn after all.
-        if (!lines.empty() && !LineOf(k).DrawPixels(*buffer, underRect_, lines, changed))
-            return false;
+        for (const QPolygon& line : frame.lines[static_cast<size_t>(k - 1)]) {
+            // Not drawn in pixels: the whole frame is drawn after all.
+            if (!LineOf(k).DrawPixels(*buffer, underRect_, line, changed))
+                return false;
+        }
     }
     repaint(changed);
     return true;
@@ -1155,10 +1153,7 @@ void ChartView::KeepUnderLines(QCPPainter& painter)
         return;
     if (under_.size() != rect.size() || under_.format() != buffer->format())
         under_ = QImage(rect.size(), buffer->format());
-    for (int y = 0; y < rect.height(); ++y) {
-        std::memcpy(under_.scanLine(y), buffer->constScanLine(rect.top() + y) + rect.left() * 4,
-                    static_cast<size_t>(rect.width() * 4));
-    }
+    CopyPixels(*buffer, rect, under_, QPoint(0, 0));
     underRect_ = rect;
 }
 

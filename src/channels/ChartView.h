@@ -48,11 +48,10 @@ public:
     // it draws them if the axes are still so (no work twice in one frame).
     void Prepare(std::vector<QPolygon> polygons);
     void ForgetPrepared();
-    // Sets the pixels of `lines` (screen polygons) in the screen's paint
+    // Sets the pixels of `line` (a screen polygon) in the screen's paint
     // buffer as draw() does there, inside `clip` and, if valid, `only`; false
-    // when some need a painter (a wider or translucent pen, a point far off).
-    bool DrawPixels(QImage& image, const QRect& clip, const std::vector<QPolygon>& lines,
-                    const QRect& only = QRect()) const;
+    // when it needs a painter (a wider or translucent pen, a point far off).
+    bool DrawPixels(QImage& image, const QRect& clip, const QPolygon& line, const QRect& only = QRect()) const;
 
 protected:
     void draw(QCPPainter* painter) override;
