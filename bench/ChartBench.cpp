@@ -198,7 +198,7 @@ void BM_ClickChannelBoxUntilDrawn(benchmark::State& state)
         QCoreApplication::processEvents();
         QElapsedTimer quiet;
         quiet.start();
-        while (quiet.elapsed() < 2 * rm9::DisplayPace::kFrameMs)
+        while (quiet.elapsed() < rm9::DisplayPace::kLongestWaitMs + 10)
             QCoreApplication::processEvents();
         replots.clear();
         state.ResumeTiming();

@@ -18,13 +18,19 @@ namespace rm9 {
 // A steady flow of data (the instrument's frames, one every 16 ms) has its
 // frames drawn in the turns the data already wakes the program for: the data's
 // handler calls ServeIfDue, which serves a waiting request from 1/5 of a frame
-// before it is due. The timer serves it 1/5 of a frame after it is due if no
-// data came by then. Frames are due a frame apart (the next is due a frame
-// after the last was due, not after it was drawn), so data every 16 ms draws
-// frames 32 and 48 ms apart in turn: 25 a second.
+// before it is due. The timer serves it only if no data came by a frame after
+// it was due and two frames after the last frame began: data that the port
+// hands over in batches (every 48 ms at 9600 baud) then has its frames drawn
+// in its own turns too, also after a frame drawn in between for something
+// else (a timer's text, a click). Frames are due a frame apart (the next
+// is due a frame after the last was due, not after it was drawn), so data
+// every 16 ms draws frames 32 and 48 ms apart in turn: 25 a second.
 class DisplayPace final {
 public:
     static constexpr int kFrameMs = 40;
+    // The longest a request waits for its frame when no data follows it
+    // (frames that take long to draw wait as long again).
+    static constexpr int kLongestWaitMs = 2 * kFrameMs + kFrameMs / 5;
 
     // nowMs: milliseconds on a steady clock (a test's own clock); the
     // program's is the monotonic clock.
@@ -43,8 +49,8 @@ public:
         if (timer_.isActive())
             return;
         const qint64 now = nowMs_();
-        const qint64 delay = MayServeAt(now) ? 0 : due_ + Slack() - now;
-        timer_.start(std::max(static_cast<int>(std::clamp<qint64>(delay, 0, 1000)), CostWaitMs()));
+        const qint64 delay = MayServeAt(now) ? 0 : TimerServesAt() - now;
+        StartTimer(std::max(static_cast<int>(std::clamp<qint64>(delay, 0, 1000)), CostWaitMs()), now);
     }
     // Serves a waiting request now if its frame may be drawn: called where
     // the program is awake anyway, after the bytes of an arrival were handled.
@@ -62,9 +68,11 @@ public:
         const int delay = CostWaitMs();
         if (timer_.isActive() && timer_.remainingTime() <= delay)
             return;
-        timer_.start(delay);
+        StartTimer(delay, nowMs_());
     }
     bool Pending() const { return timer_.isActive(); }
+    // When the timer serves the waiting request, on nowMs (-1: none waits).
+    qint64 TimerServesAtMs() const { return timer_.isActive() ? timerAt_ : -1; }
     // Serves a waiting request now.
     void Serve()
     {
@@ -81,6 +89,12 @@ public:
 
 private:
     qint64 Slack() const { return frameMs_ / 5; }
+    qint64 TimerServesAt() const { return std::max(due_, lastStart_ + frameMs_) + frameMs_; }
+    void StartTimer(int delayMs, qint64 now)
+    {
+        timerAt_ = now + delayMs;
+        timer_.start(delayMs);
+    }
     bool MayServeAt(qint64 now) const
     {
         return !started_ || (now >= due_ - Slack() && now - lastStart_ >= frameMs_ - Slack());
@@ -103,6 +117,7 @@ private:
     qint64 due_ = 0;  // when the next frame is due, on nowMs_
     qint64 lastStart_ = 0;
     qint64 lastEnd_ = 0;
+    qint64 timerAt_ = 0;
 };
 
 }  // namespace rm9

@@ -2,16 +2,59 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <termios.h>
+#endif
+
 namespace rm9::link {
 
 QtSerialPortAdapter::QtSerialPortAdapter()
 {
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
                      [this](QSerialPort::SerialPortError error) { OnError(error); });
-    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] {
-        if (arrived_)
-            arrived_();
-    });
+    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { OnArrival(); });
+    quiet_.setSingleShot(true);
+    quiet_.setInterval(kQuietMs);
+    QObject::connect(&quiet_, &QTimer::timeout, &port_, [this] { SetBatched(false); });
+}
+
+int QtSerialPortAdapter::BatchBytes(int baudRate)
+{
+    constexpr int kBitsPerByte = 11;  // start, 8 data, 2 stop
+    const qint64 bytes = qint64(baudRate) * kBatchMs / (1000 * kBitsPerByte);
+    return static_cast<int>(std::clamp<qint64>(bytes, 1, 255));  // VMIN is a byte
+}
+
+void QtSerialPortAdapter::OnArrival()
+{
+    // Bytes are flowing: batches from now on, until a batch is slow to fill.
+    if (!batched_)
+        SetBatched(true);
+    quiet_.start();
+    if (arrived_)
+        arrived_();
+}
+
+void QtSerialPortAdapter::SetBatched(bool batched)
+{
+    if (!batched)
+        quiet_.stop();
+    if (batched == batched_ || !port_.isOpen())
+        return;
+#ifdef Q_OS_LINUX
+    // QSerialPort opens the line raw with VMIN 0 and writes its own copy of
+    // the settings back at every change of them (Open and SetBaudRate reset
+    // batched_). The reads stay non-blocking: VMIN only holds back poll().
+    const int bytes = batched ? BatchBytes(baudRate_) : 0;
+    termios settings{};
+    if (bytes == 1 || ::tcgetattr(port_.handle(), &settings) != 0)
+        return;
+    settings.c_cc[VMIN] = static_cast<cc_t>(bytes);
+    if (::tcsetattr(port_.handle(), TCSANOW, &settings) == 0)
+        batched_ = batched;
+#endif
 }
 
 bool QtSerialPortAdapter::SetArrivalHandler(std::function<void()> handler)
@@ -29,6 +72,7 @@ bool QtSerialPortAdapter::Open(const QString& device, int baudRate)
 {
     Close();
     lost_ = false;
+    batched_ = false;
     held_.clear();
     baudRate_ = baudRate;
     if (device.isEmpty())
@@ -58,6 +102,8 @@ bool QtSerialPortAdapter::Open(const QString& device, int baudRate)
 
 void QtSerialPortAdapter::Close()
 {
+    quiet_.stop();
+    batched_ = false;
     if (port_.isOpen())
         port_.close();
     port_.clearError();
@@ -75,7 +121,9 @@ void QtSerialPortAdapter::SetBaudRate(int baudRate)
     held_.clear();
     if (!port_.isOpen())
         return;
-    port_.setBaudRate(baudRate);
+    port_.setBaudRate(baudRate);  // writes VMIN 0 back
+    batched_ = false;
+    quiet_.stop();
     port_.clear(QSerialPort::AllDirections);
     port_.clearError();
 }

@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, AFrameReachesStatusBarReadoutAndItsChannel)
 {
     Find<QCheckBox>("CheckBox1")->setChecked(true);
     window_.ReceiveBytes(kPhFrame);
-    QTest::qWait(2 * DisplayPace::kFrameMs);  // texts reach the screen at the next frame
+    QTest::qWait(DisplayPace::kLongestWaitMs + 10);  // texts reach the screen at the next frame
     EXPECT_EQ(window_.StatusPanelText(0), QStringLiteral(" 7.000 pX"));
     EXPECT_EQ(window_.StatusPanelText(1), QStringLiteral("1"));
     EXPECT_EQ(window_.StatusPanelText(3), QStringLiteral("A5 0B D2 40 E0 00 00 00 00 70 48 20 20 E4 00 "));

@@ -92,7 +92,7 @@ protected:
         for (int i = 0; i <= 100; ++i)
             chart.SeriesOf(1).Append(i, i);
         chart.replot();
-        QTest::qWait(2 * DisplayPace::kFrameMs);  // idle for longer than a frame
+        QTest::qWait(DisplayPace::kLongestWaitMs + 10);  // idle for longer than a frame
         QCoreApplication::processEvents();
     }
     void SendWheel(int steps)
@@ -155,7 +155,7 @@ TEST_F(ShownChart, ZoomingBackInTimeIsShownAndHomeReturnsToTheLiveView)
     EXPECT_EQ(chart.LeftAxis().Maximum(), 2000);
 
     // New points beyond the view change nothing on the screen.
-    QTest::qWait(2 * DisplayPace::kFrameMs);
+    QTest::qWait(DisplayPace::kLongestWaitMs + 10);
     QCoreApplication::processEvents();
     chart.SeriesOf(1).Append(101, 0);
     chart.SeriesOf(1).Append(102, 0);
@@ -471,7 +471,7 @@ protected:
     }
     void ServeFrame()
     {
-        QTest::qWait(DisplayPace::kFrameMs + 10);
+        QTest::qWait(DisplayPace::kLongestWaitMs + 10);
         QCoreApplication::processEvents();
     }
     // A point a tenth of a second after the last, at the last point's height.
@@ -549,7 +549,7 @@ TEST(ChartView, WhileRecordingNewPointsDrawOnlyWhatTheyChangeAndTheScreenStaysEx
     chart.SeriesOf(3).ReplaceSorted(history);
     chart.SetRecording(true);
     auto serveFrame = [] {
-        QTest::qWait(DisplayPace::kFrameMs + 10);
+        QTest::qWait(DisplayPace::kLongestWaitMs + 10);
         QCoreApplication::processEvents();
     };
     serveFrame();

@@ -58,10 +58,10 @@ TEST(DisplayPace, WhatTheUserDidIsServedNextTurnEvenWithinAFrame)
 }
 
 
-// Data arriving every 16 ms has its frames drawn in its own turns: a waiting
-// request is served by the data's handler from 4/5 of a frame on, and by the
-// timer only at 6/5 of a frame when no data came.
-TEST(DisplayPace, DataServesItsFrameFromFourFifthsOfAFrameTheTimerAtSixFifths)
+// Data has its frames drawn in its own turns: a waiting request is served by
+// the data's handler from 4/5 of a frame on, and by the timer only at two
+// frames when no data came.
+TEST(DisplayPace, DataServesItsFrameFromFourFifthsOfAFrameTheTimerAtTwoFrames)
 {
     int frames = 0;
     DisplayPace pace([&] { ++frames; }, 500);
@@ -71,7 +71,7 @@ TEST(DisplayPace, DataServesItsFrameFromFourFifthsOfAFrameTheTimerAtSixFifths)
     pace.Request();
     pace.ServeIfDue();  // too early: waits
     EXPECT_EQ(frames, 1);
-    QTest::qWait(450);  // past 4/5, before 6/5
+    QTest::qWait(450);  // past 4/5, before 2
     ASSERT_TRUE(pace.Pending());
     pace.ServeIfDue();
     EXPECT_EQ(frames, 2);
@@ -82,7 +82,7 @@ TEST(DisplayPace, DataServesItsFrameFromFourFifthsOfAFrameTheTimerAtSixFifths)
     QTest::qWait(450);
     EXPECT_TRUE(pace.Pending());
     EXPECT_TRUE(QTest::qWaitFor([&] { return frames == 3; }, 5000));
-    EXPECT_GE(sinceFrame.elapsed(), 570);  // 600, less a coarse timer's 5 %
+    EXPECT_GE(sinceFrame.elapsed(), 950);  // 1000, less a coarse timer's 5 %
     pace.ServeIfDue();  // nothing waits: nothing drawn
     EXPECT_EQ(frames, 3);
 }
@@ -105,6 +105,42 @@ TEST(DisplayPace, DataEvery16MsDraws25FramesASecondInItsOwnTurns)
     for (size_t i = 1; i < frameTimes.size(); ++i) {
         const qint64 gap = frameTimes[i] - frameTimes[i - 1];
         EXPECT_TRUE(gap == 32 || gap == 48) << "frame " << i << " after " << gap << " ms";
+    }
+}
+
+// The port hands the instrument's frames over in batches, one every 48 ms.
+// Every batch draws its frame in its own turn, also after a frame drawn in
+// between for something else (a timer's text), whenever that comes: a
+// request that waits is never left to a timer that would wake the program
+// before the next batch. (The event loop never runs here: the timer's own
+// time is checked, and the frame in between is served in its own turn.)
+TEST(DisplayPace, DataInBatchesEvery48MsDrawsItsFramesInItsOwnTurns)
+{
+    constexpr qint64 kBatchMs = 48;
+    for (qint64 offset = 1; offset < kBatchMs; ++offset) {
+        qint64 now = 0;
+        int frames = 0;
+        DisplayPace pace([&] { ++frames; }, 40, [&] { return now; });
+        for (qint64 batch = 0; batch <= 1000; batch += kBatchMs) {
+            if (batch == 10 * kBatchMs) {
+                now = batch - kBatchMs + offset;
+                pace.Request();
+                if (pace.TimerServesAtMs() == now)
+                    pace.Serve();
+                ASSERT_FALSE(pace.Pending() && pace.TimerServesAtMs() < batch)
+                    << "a timer wakes the program at " << pace.TimerServesAtMs() << " before the batch at " << batch;
+            }
+            now = batch;
+            const int framesBefore = frames;
+            pace.Request();
+            pace.ServeIfDue();
+            if (pace.Pending())
+                ASSERT_GT(pace.TimerServesAtMs(), batch + kBatchMs)
+                    << "a timer wakes the program before the batch after " << batch << " (text at +" << offset << ")";
+            else
+                ASSERT_EQ(frames, framesBefore + 1) << "no frame for the batch at " << batch;
+        }
+        EXPECT_GE(frames, 1000 / kBatchMs);
     }
 }
 

@@ -210,6 +210,37 @@ TEST_F(PtyLinkTest, FramesReachTheDecoderOnAn8N2RawLine)
     ::close(holder);
 }
 
+// The instrument sends a frame every 16 ms. While frames keep coming, the
+// port tells of them a batch of about 40 ms of the line's bytes at a time, so
+// the program wakes for every third frame rather than for each; when no batch
+// fills, it tells of every byte again, so the last frames and a lone frame
+// after a pause arrive all the same.
+TEST_F(PtyLinkTest, WhileFramesStreamThePortTellsOfThemInBatchesAndTheLastOnesStillArrive)
+{
+    ASSERT_TRUE(link.Open(pty.Path(), 9600));
+    ASSERT_GT(QtSerialPortAdapter::BatchBytes(9600), 2 * Frame(0).size());
+    constexpr int kFrames = 61;
+    int sent = 0;
+    QTimer instrument;
+    instrument.setInterval(16);
+    QObject::connect(&instrument, &QTimer::timeout, [&] {
+        pty.Write(Frame(sent));
+        if (++sent == kFrames)
+            instrument.stop();
+    });
+    socketActivations = 0;
+    instrument.start();
+    ASSERT_TRUE(RunUntil([&] { return measurements.size() == size_t(kFrames); }));
+    EXPECT_EQ(Values(), Sequence(0, kFrames));
+    EXPECT_LE(socketActivations.load(), kFrames / 2);
+
+    // Bytes that fill no batch are told of once none has filled for a while.
+    ASSERT_TRUE(WaitFor([&] { return pty.LineSettings().c_cc[VMIN] == 0; }));
+    pty.Write(Frame(kFrames));
+    ASSERT_TRUE(WaitFor([&] { return measurements.size() == size_t(kFrames + 1); }));
+    EXPECT_EQ(measurements.back().Value, kFrames);
+}
+
 TEST_F(PtyLinkTest, SpeedChangeAppliesAtOnceAndDiscardsWaitingBytes)
 {
     ASSERT_TRUE(link.Open(pty.Path(), 9600));
