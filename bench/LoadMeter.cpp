@@ -92,10 +92,12 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     bool measured = false;  // CPU and memory measured; clicks follow at the line rate
     constexpr size_t kClicks = 20;
     sinceProgress.start();
-    // The program's own event loop runs; a look at the counts four times a
-    // second (each look is a turn of the loop, charged to the program).
+    // The program's own event loop runs; a look at the counts once a second
+    // at the line rate, four times flat out (each look is a turn of the loop,
+    // charged to the program).
     QEventLoop loop;
     QTimer look;
+    QTimer clicker;
     auto takeFigures = [&](qint64 now) {
         result.cpuSeconds = CpuSeconds() - cpuStart;
         result.sleeps = rm9::bench::Sleeps() - sleepsStart;
@@ -148,12 +150,13 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
             measured = true;
             if (lineSeconds <= 0)
                 loop.quit();
+            else
+                clicker.start(500);
         }
     });
     // At the line rate, once the CPU is measured, twice a second: channel 8's
     // box off, then on again, timed from the click until the chart has drawn
     // its line, while the frames keep coming.
-    QTimer clicker;
     QElapsedTimer sinceClick;
     bool clickPending = false;
     QCheckBox* box8 = window.findChild<QCheckBox*>(QStringLiteral("CheckBox8"));
@@ -164,7 +167,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
         }
     });
     QObject::connect(&clicker, &QTimer::timeout, &loop, [&] {
-        if (!measured || clickPending)
+        if (clickPending)
             return;
         if (box8->isChecked()) {
             box8->click();
@@ -174,9 +177,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
         clickPending = true;
         box8->click();
     });
-    if (lineSeconds > 0)
-        clicker.start(500);
-    look.start(250);
+    look.start(lineSeconds > 0 ? 1000 : 250);
     loop.exec();
     sim.kill();
     sim.waitForFinished();

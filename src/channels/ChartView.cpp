@@ -1013,18 +1013,43 @@ std::unique_ptr<ChartView::Frame> ChartView::CurrentFrame() const
     return frame;
 }
 
+ChartView::FrameInputs ChartView::CurrentInputs() const
+{
+    FrameInputs inputs;
+    inputs.size = size();
+    inputs.axisRect = xAxis->axisRect()->rect();
+    inputs.x = xAxis->range();
+    inputs.y = yAxis->range();
+    inputs.note = note_->visible();
+    inputs.noteText = note_->text();
+    for (size_t i = 0; i < series_.size(); ++i) {
+        const ChannelLine& line = series_[i]->Line();
+        inputs.revisions[i] = line.Points().Revision();
+        inputs.counts[i] = line.Points().Count();
+        inputs.visible[i] = line.visible();
+    }
+    return inputs;
+}
+
 void ChartView::DrawFrame()
 {
     BeforeReplot();
+    FrameInputs inputs = CurrentInputs();
+    if (!mustDraw_ && drawn_ && inputs == drawnInputs_) {
+        ++framesSkipped_;
+        return;
+    }
     std::unique_ptr<Frame> frame = CurrentFrame();
     if (!mustDraw_ && drawn_ && *frame == *drawn_) {
         ++framesSkipped_;
+        drawnInputs_ = std::move(inputs);
         return;
     }
     if (!mustDraw_ && drawn_ && DrawChangedLines(*frame)) {
         ++framesDrawn_;
         ++framesOfLinesOnly_;
         drawn_ = std::move(frame);
+        drawnInputs_ = std::move(inputs);
         return;
     }
     mustDraw_ = false;
@@ -1040,6 +1065,7 @@ void ChartView::DrawFrame()
     // The layout may have moved the axis rectangle (wider tick labels): the
     // lines were then computed anew while drawing, as they are now.
     drawn_ = xAxis->axisRect()->rect() == frame->axisRect ? std::move(frame) : CurrentFrame();
+    drawnInputs_ = CurrentInputs();
 }
 
 namespace {

@@ -250,6 +250,21 @@ private:
     void KeepUnderLines(QCPPainter& painter);
     QImage* ScreenBuffer() const;
     std::unique_ptr<Frame> CurrentFrame() const;
+    // What a frame is made of: while it stays the same, so does the frame,
+    // which is then not made again (a frame for new texts alone).
+    struct FrameInputs {
+        QSize size;
+        QRect axisRect;
+        QCPRange x;
+        QCPRange y;
+        bool note = false;
+        QString noteText;
+        std::array<quint64, kChannelCount> revisions{};
+        std::array<qsizetype, kChannelCount> counts{};
+        std::array<bool, kChannelCount> visible{};
+        bool operator==(const FrameInputs&) const = default;
+    };
+    FrameInputs CurrentInputs() const;
     void BeforeReplot();
     void ShowAppliedYRange();
     // After the user moved the view: following or looking back.
@@ -262,6 +277,7 @@ private:
     DisplayPace pace_;
     std::function<void()> frameHook_;
     std::unique_ptr<Frame> drawn_;  // what the screen shows, when known
+    FrameInputs drawnInputs_;       // what drawn_ was made of
     bool mustDraw_ = true;
     bool drawingFrame_ = false;
     qint64 framesDrawn_ = 0;

@@ -42,8 +42,12 @@ class SerialLink : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPollMs = 10;
-    // The read timer's period when the port tells of arrivals itself.
-    static constexpr int kWatchMs = 100;
+    // The read timer's period when the port tells of arrivals itself. It
+    // then only moves into the bounded queue what arrived while a box held a
+    // delivery open (the port tells of nothing more until it closes): the
+    // port's own buffer holds half a second of bytes at most, and the program
+    // is not woken ten times a second for nothing.
+    static constexpr int kWatchMs = 500;
     static constexpr qsizetype kMaxDelivery = 2048;
     // How long one turn of delivering may take before other events run.
     static constexpr qint64 kDrainBudgetNs = 5'000'000;
