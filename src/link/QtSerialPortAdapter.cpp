@@ -1,12 +1,7 @@
 #include "link/QtSerialPortAdapter.h"
 
+#include <QSocketNotifier>
 #include <QTimer>
-
-#include <algorithm>
-
-#ifdef Q_OS_LINUX
-#include <termios.h>
-#endif
 
 namespace rm9::link {
 
@@ -15,46 +10,46 @@ QtSerialPortAdapter::QtSerialPortAdapter()
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
                      [this](QSerialPort::SerialPortError error) { OnError(error); });
     QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { OnArrival(); });
-    quiet_.setSingleShot(true);
-    quiet_.setInterval(kQuietMs);
-    QObject::connect(&quiet_, &QTimer::timeout, &port_, [this] { SetBatched(false); });
-}
-
-int QtSerialPortAdapter::BatchBytes(int baudRate)
-{
-    constexpr int kBitsPerByte = 11;  // start, 8 data, 2 stop
-    const qint64 bytes = qint64(baudRate) * kBatchMs / (1000 * kBitsPerByte);
-    return static_cast<int>(std::clamp<qint64>(bytes, 1, 255));  // VMIN is a byte
+    pace_.setSingleShot(true);
+    pace_.setInterval(kPaceMs);
+    QObject::connect(&pace_, &QTimer::timeout, &port_, [this] { ResumeArrivals(); });
 }
 
 void QtSerialPortAdapter::OnArrival()
 {
-    // Bytes are flowing: batches from now on, until a batch is slow to fill.
-    if (!batched_)
-        SetBatched(true);
-    quiet_.start();
+    readSinceArrival_ = 0;
     if (arrived_)
         arrived_();
+    if (port_.isOpen() && readSinceArrival_ < kPacedReadLimit)
+        PauseArrivals();
 }
 
-void QtSerialPortAdapter::SetBatched(bool batched)
+QSocketNotifier* QtSerialPortAdapter::ReadNotifier()
 {
-    if (!batched)
-        quiet_.stop();
-    if (batched == batched_ || !port_.isOpen())
-        return;
-#ifdef Q_OS_LINUX
-    // QSerialPort opens the line raw with VMIN 0 and writes its own copy of
-    // the settings back at every change of them (Open and SetBaudRate reset
-    // batched_). The reads stay non-blocking: VMIN only holds back poll().
-    const int bytes = batched ? BatchBytes(baudRate_) : 0;
-    termios settings{};
-    if (bytes == 1 || ::tcgetattr(port_.handle(), &settings) != 0)
-        return;
-    settings.c_cc[VMIN] = static_cast<cc_t>(bytes);
-    if (::tcsetattr(port_.handle(), TCSANOW, &settings) == 0)
-        batched_ = batched;
-#endif
+    if (!port_.isOpen())
+        return nullptr;
+    const auto notifiers = port_.findChildren<QSocketNotifier*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QSocketNotifier* notifier : notifiers) {
+        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == port_.handle())
+            return notifier;
+    }
+    return nullptr;
+}
+
+void QtSerialPortAdapter::PauseArrivals()
+{
+    // Without a notifier to turn off (another QSerialPort), every arrival is told.
+    if (QSocketNotifier* notifier = ReadNotifier()) {
+        notifier->setEnabled(false);
+        pace_.start();
+    }
+}
+
+void QtSerialPortAdapter::ResumeArrivals()
+{
+    // What waited in the driver meanwhile is told at the next turn.
+    if (QSocketNotifier* notifier = ReadNotifier())
+        notifier->setEnabled(true);
 }
 
 bool QtSerialPortAdapter::SetArrivalHandler(std::function<void()> handler)
@@ -72,7 +67,6 @@ bool QtSerialPortAdapter::Open(const QString& device, int baudRate)
 {
     Close();
     lost_ = false;
-    batched_ = false;
     held_.clear();
     baudRate_ = baudRate;
     if (device.isEmpty())
@@ -102,8 +96,7 @@ bool QtSerialPortAdapter::Open(const QString& device, int baudRate)
 
 void QtSerialPortAdapter::Close()
 {
-    quiet_.stop();
-    batched_ = false;
+    pace_.stop();
     if (port_.isOpen())
         port_.close();
     port_.clearError();
@@ -121,9 +114,7 @@ void QtSerialPortAdapter::SetBaudRate(int baudRate)
     held_.clear();
     if (!port_.isOpen())
         return;
-    port_.setBaudRate(baudRate);  // writes VMIN 0 back
-    batched_ = false;
-    quiet_.stop();
+    port_.setBaudRate(baudRate);
     port_.clear(QSerialPort::AllDirections);
     port_.clearError();
 }
@@ -139,7 +130,9 @@ QByteArray QtSerialPortAdapter::Read(qint64 maxBytes)
     }
     if (!port_.isOpen())
         return {};
-    return port_.read(maxBytes);
+    QByteArray bytes = port_.read(maxBytes);
+    readSinceArrival_ += bytes.size();
+    return bytes;
 }
 
 qint64 QtSerialPortAdapter::BytesWaiting() const

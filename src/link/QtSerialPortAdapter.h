@@ -5,6 +5,8 @@
 #include <QSerialPort>
 #include <QTimer>
 
+class QSocketNotifier;
+
 namespace rm9::link {
 
 // The link's port over QSerialPort. QSerialPort fills its unbounded read
@@ -12,13 +14,16 @@ namespace rm9::link {
 // notification, however few bytes it brings; the link reads it out every
 // poll, so it never holds more than one poll's bytes.
 //
-// While bytes keep coming, the port tells of them in batches of about
-// kBatchMs of the line's bytes rather than at every few bytes the driver
-// passes on (on Linux: the terminal's VMIN, which poll() honours): at 9600
-// baud the instrument's frames, one every 16 ms, then wake the program about
-// every 48 ms instead of every 16. When no batch has filled for kQuietMs, the
-// port tells of every byte again, so the last bytes of a stream, and a lone
-// frame after a pause, are read at once.
+// Reading is paced while bytes come slowly. After the port has told of bytes
+// and they were read, it tells of nothing for kPaceMs (its read notifier is
+// off): the bytes of that time wait in the driver and are read together when
+// it turns on again. At 9600 baud the instrument's frames, one every 16 ms,
+// then wake the program about every 40 ms, and the driver does not wake it
+// (often from another processor) at every frame only to find too little;
+// what the program shows changes at display pace all the same. A lone frame
+// after a pause is read at once. A read that brings kPacedReadLimit bytes or
+// more is from a source faster than any serial line the instrument uses:
+// reading is not paced then, so no backlog builds in the driver.
 class QtSerialPortAdapter final : public Port {
 public:
     QtSerialPortAdapter();
@@ -35,25 +40,26 @@ public:
     // Bytes received and not yet read.
     qint64 BytesWaiting() const;
 
-    static constexpr int kBatchMs = 40;
-    static constexpr int kQuietMs = 2 * kBatchMs;
-    // Bytes in a batch at `baudRate` (8 data bits, 2 stop bits); 1: no batches.
-    static int BatchBytes(int baudRate);
+    static constexpr int kPaceMs = 40;
+    static constexpr qint64 kPacedReadLimit = 2048;
 
 private:
     void OnError(QSerialPort::SerialPortError error);
     void ReleaseLostDevice();
     void OnArrival();
-    // Whether the driver tells of bytes only a batch at a time.
-    void SetBatched(bool batched);
+    // QSerialPort's notifier of arriving bytes (its child on the port's
+    // descriptor), or null; turned off and on only between its own turns.
+    QSocketNotifier* ReadNotifier();
+    void PauseArrivals();
+    void ResumeArrivals();
 
     QSerialPort port_;
     int baudRate_ = 9600;
     bool lost_ = false;
     QByteArray held_;  // read off a lost device before it was closed
     std::function<void()> arrived_;
-    bool batched_ = false;
-    QTimer quiet_;  // no batch filled for a while: every byte is told again
+    qint64 readSinceArrival_ = 0;
+    QTimer pace_;  // turns arrivals back on
 };
 
 }  // namespace rm9::link

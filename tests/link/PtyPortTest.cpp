@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QSocketNotifier>
@@ -211,14 +212,12 @@ TEST_F(PtyLinkTest, FramesReachTheDecoderOnAn8N2RawLine)
 }
 
 // The instrument sends a frame every 16 ms. While frames keep coming, the
-// port tells of them a batch of about 40 ms of the line's bytes at a time, so
-// the program wakes for every third frame rather than for each; when no batch
-// fills, it tells of every byte again, so the last frames and a lone frame
-// after a pause arrive all the same.
-TEST_F(PtyLinkTest, WhileFramesStreamThePortTellsOfThemInBatchesAndTheLastOnesStillArrive)
+// port is read at most once every 40 ms, not at every frame: after each read
+// it tells of nothing for that long. The last frames of the stream and a lone
+// frame after a pause arrive all the same.
+TEST_F(PtyLinkTest, WhileFramesStreamThePortIsReadAtAPaceAndEveryFrameArrives)
 {
     ASSERT_TRUE(link.Open(pty.Path(), 9600));
-    ASSERT_GT(QtSerialPortAdapter::BatchBytes(9600), 2 * Frame(0).size());
     constexpr int kFrames = 61;
     int sent = 0;
     QTimer instrument;
@@ -229,15 +228,22 @@ TEST_F(PtyLinkTest, WhileFramesStreamThePortTellsOfThemInBatchesAndTheLastOnesSt
             instrument.stop();
     });
     socketActivations = 0;
+    QElapsedTimer streaming;
+    streaming.start();
     instrument.start();
     ASSERT_TRUE(RunUntil([&] { return measurements.size() == size_t(kFrames); }));
+    const double paces = double(streaming.elapsed()) / (0.9 * QtSerialPortAdapter::kPaceMs);  // a coarse timer's 5 %
     EXPECT_EQ(Values(), Sequence(0, kFrames));
-    EXPECT_LE(socketActivations.load(), kFrames / 2);
+    EXPECT_LE(socketActivations.load(), paces + 2);
 
-    // Bytes that fill no batch are told of once none has filled for a while.
-    ASSERT_TRUE(WaitFor([&] { return pty.LineSettings().c_cc[VMIN] == 0; }));
+    // After a pause the port tells of a frame at once again, long before the
+    // link's own watch would read it.
+    QTest::qWait(2 * QtSerialPortAdapter::kPaceMs);
+    QElapsedTimer lone;
+    lone.start();
     pty.Write(Frame(kFrames));
-    ASSERT_TRUE(WaitFor([&] { return measurements.size() == size_t(kFrames + 1); }));
+    ASSERT_TRUE(RunUntil([&] { return measurements.size() == size_t(kFrames + 1); }));
+    EXPECT_LT(lone.elapsed(), SerialLink::kWatchMs / 2);
     EXPECT_EQ(measurements.back().Value, kFrames);
 }
 
