@@ -49,11 +49,15 @@ using Window = rm9::bench::BenchWindow;
 // Every window here has its chart made about 800 x 600.
 constexpr QSize kChart(800, 600);
 
+// Resident bytes when the full run's window was made, before its points.
+double fullRunWindowResident = 0;
+
 // One window for all benchmarks: 8 x 7.8 M points take a gigabyte.
 Window& FullRun()
 {
     static Window* w = [] {
         auto* made = new Window(kChart);
+        fullRunWindowResident = ResidentBytes();
         for (int k = 1; k <= 8; ++k) {
             made->window.Channels().SeriesOf(k).ReplaceSorted(Wave(kFullRun, k));
             made->Box(k)->setChecked(true);
@@ -83,10 +87,15 @@ void ReportResidentBytesPerPoint()
         std::printf("resident bytes per point appended live (8 x 1 M): %.2f\n",
                     static_cast<double>(ResidentBytes() - cleared) / 8e6);
     }
-    Window& full = FullRun();
-    std::printf("resident bytes per point after loading 8 x 7.8 M: %.3f (whole process over the empty program)\n",
-                static_cast<double>(ResidentBytes() - base) / (8.0 * kFullRun));
-    (void)full;
+    FullRun();
+    // As for 8 x 1 M: what the points cost over the window that shows them.
+    // The whole process over the program before any window adds the
+    // window's own fixed cost (fonts, style, backing store, chart buffers).
+    const double loaded = ResidentBytes();
+    std::printf("resident bytes per point after loading 8 x 7.8 M: %.3f; whole process over the empty program: %.3f "
+                "(the window alone: %.1f MB)\n",
+                (loaded - fullRunWindowResident) / (8.0 * kFullRun), (loaded - base) / (8.0 * kFullRun),
+                (fullRunWindowResident - base) / 1e6);
 }
 
 void BM_ReplotFullRunWholeView(benchmark::State& state)

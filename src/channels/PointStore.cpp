@@ -35,7 +35,11 @@ void ReturnFreedMemory()
 }
 
 PointStore::PointStore() = default;
-PointStore::~PointStore() = default;
+
+PointStore::~PointStore()
+{
+    Empty(true);
+}
 
 namespace {
 
@@ -108,12 +112,22 @@ void PointStore::Append(double x, double y)
 
 void PointStore::Clear()
 {
+    Empty(true);
+}
+
+void PointStore::Empty(bool giveBack)
+{
+    // The points of a long run go back to the system, not only to the heap,
+    // where they would stay resident after the run was cleared.
+    const bool large = chunks_.size() >= kReturnChunks;
     std::vector<std::unique_ptr<Chunk>>().swap(chunks_);
     std::vector<YExtent>().swap(chunkExtents_);
     std::vector<double>().swap(chunkFirstX_);
     std::vector<EndY>().swap(chunkEndY_);
     count_ = 0;
     ++revision_;
+    if (giveBack && large)
+        ReturnFreedMemory();
 }
 
 void PointStore::SetY(qsizetype i, double y)
@@ -126,7 +140,7 @@ void PointStore::SetY(qsizetype i, double y)
 
 void PointStore::ReplaceSorted(std::vector<Point> points)
 {
-    Clear();
+    Empty(false);  // given back once the new points are in
     const qsizetype n = static_cast<qsizetype>(points.size());
     const size_t chunkCount = static_cast<size_t>((n + kChunkSize - 1) >> kChunkShift);
     chunks_.reserve(chunkCount);

@@ -56,6 +56,9 @@ public:
     static constexpr qsizetype kBucketSize = qsizetype(1) << kBucketShift;
     static constexpr qsizetype kChunkSize = qsizetype(1) << kChunkShift;
     static constexpr qsizetype kBucketsPerChunk = kChunkSize / kBucketSize;
+    // A store of this many chunks (about 8 MB) or more gives its memory back
+    // to the system when it is cleared.
+    static constexpr size_t kReturnChunks = 128;
 
     PointStore();
     ~PointStore();
@@ -151,6 +154,9 @@ private:
     };
     // Recomputes the summary of the buckets from the one holding point `from` to the end.
     void Resummarise(qsizetype from);
+    // Empties the store; the memory goes back to the system if `giveBack`
+    // and there was much of it.
+    void Empty(bool giveBack);
     void SummariseBucket(qsizetype bucket);
     void SummariseChunk(size_t chunk);
     void AddChunk();

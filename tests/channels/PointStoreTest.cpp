@@ -6,7 +6,12 @@
 #include <cmath>
 #include <limits>
 #include <algorithm>
+#include <fstream>
+#include <memory>
 #include <random>
+#include <vector>
+
+#include <unistd.h>
 
 namespace rm9::channels {
 namespace {
@@ -186,6 +191,39 @@ TEST(PointStore, HoldsLittleMoreThanSixteenBytesAPoint)
         store.Append(i, i);
     EXPECT_LE(static_cast<double>(store.HeldBytes()) / kPoints, 16.4);
 }
+
+#if defined(__linux__) && defined(__GLIBC__)
+double ResidentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    double resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// A cleared run's points go back to the system. While a run records, other
+// blocks are allocated between the store's chunks (texts, events): freed,
+// the chunks are holes in the heap, which the allocator would keep resident.
+TEST(PointStore, AClearedLongRunGivesItsMemoryBack)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory in its own quarantine";
+#endif
+    std::vector<std::unique_ptr<char[]>> between;
+    PointStore store;
+    const double before = ResidentMegabytes();
+    constexpr int kPoints = 2 << 20;  // 32 MB of points
+    for (int i = 0; i < kPoints; ++i) {
+        store.Append(i, i);
+        if (i % PointStore::kChunkSize == 0)
+            between.push_back(std::make_unique<char[]>(64));
+    }
+    ASSERT_GT(ResidentMegabytes() - before, 25);
+    store.Clear();
+    EXPECT_LT(ResidentMegabytes() - before, 8);
+}
+#endif
 
 }  // namespace
 }  // namespace rm9::channels
