@@ -10,6 +10,7 @@
 #include "ProcessFigures.h"
 #include "channels/ChartView.h"
 #include "channels/FilterSeries.h"
+#include "channels/PointStore.h"
 #include "files/GraphFileName.h"
 #include "files/GraphFiles.h"
 
@@ -87,6 +88,9 @@ void ReportResidentBytesPerPoint()
         std::printf("resident bytes per point appended live (8 x 1 M): %.2f\n",
                     static_cast<double>(ResidentBytes() - cleared) / 8e6);
     }
+    // As a fresh process would start: what that window held is given back
+    // (a program gives back a cleared run's points; this one was destroyed).
+    rm9::channels::ReturnFreedMemory();
     FullRun();
     // As for 8 x 1 M: what the points cost over the window that shows them.
     // The whole process over the program before any window adds the

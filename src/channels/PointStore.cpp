@@ -36,10 +36,7 @@ void ReturnFreedMemory()
 
 PointStore::PointStore() = default;
 
-PointStore::~PointStore()
-{
-    Empty(true);
-}
+PointStore::~PointStore() = default;
 
 namespace {
 

@@ -24,10 +24,8 @@ void QtSerialPortAdapter::OnArrival()
         PauseArrivals();
 }
 
-QSocketNotifier* QtSerialPortAdapter::ReadNotifier()
+QSocketNotifier* QtSerialPortAdapter::FindReadNotifier()
 {
-    if (!port_.isOpen())
-        return nullptr;
     const auto notifiers = port_.findChildren<QSocketNotifier*>(QString(), Qt::FindDirectChildrenOnly);
     for (QSocketNotifier* notifier : notifiers) {
         if (notifier->type() == QSocketNotifier::Read && notifier->socket() == port_.handle())
@@ -39,8 +37,8 @@ QSocketNotifier* QtSerialPortAdapter::ReadNotifier()
 void QtSerialPortAdapter::PauseArrivals()
 {
     // Without a notifier to turn off (another QSerialPort), every arrival is told.
-    if (QSocketNotifier* notifier = ReadNotifier()) {
-        notifier->setEnabled(false);
+    if (readNotifier_ && port_.isOpen()) {
+        readNotifier_->setEnabled(false);
         pace_.start();
     }
 }
@@ -48,8 +46,8 @@ void QtSerialPortAdapter::PauseArrivals()
 void QtSerialPortAdapter::ResumeArrivals()
 {
     // What waited in the driver meanwhile is told at the next turn.
-    if (QSocketNotifier* notifier = ReadNotifier())
-        notifier->setEnabled(true);
+    if (readNotifier_ && port_.isOpen())
+        readNotifier_->setEnabled(true);
 }
 
 bool QtSerialPortAdapter::SetArrivalHandler(std::function<void()> handler)
@@ -84,6 +82,7 @@ bool QtSerialPortAdapter::Open(const QString& device, int baudRate)
         port_.clearError();
         return false;
     }
+    readNotifier_ = FindReadNotifier();
     // open() keeps what waited in the driver; the instrument's stale bytes go.
     port_.clear(QSerialPort::AllDirections);
     // A pseudo-terminal has no modem lines and refuses these with

@@ -2,10 +2,10 @@
 
 #include "link/Port.h"
 
+#include <QPointer>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTimer>
-
-class QSocketNotifier;
 
 namespace rm9::link {
 
@@ -48,8 +48,9 @@ private:
     void ReleaseLostDevice();
     void OnArrival();
     // QSerialPort's notifier of arriving bytes (its child on the port's
-    // descriptor), or null; turned off and on only between its own turns.
-    QSocketNotifier* ReadNotifier();
+    // descriptor, made when it opens), or null; turned off and on only
+    // between its own turns.
+    QSocketNotifier* FindReadNotifier();
     void PauseArrivals();
     void ResumeArrivals();
 
@@ -60,6 +61,7 @@ private:
     std::function<void()> arrived_;
     qint64 readSinceArrival_ = 0;
     QTimer pace_;  // turns arrivals back on
+    QPointer<QSocketNotifier> readNotifier_;  // gone with the port's close
 };
 
 }  // namespace rm9::link
