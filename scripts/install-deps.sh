@@ -4,6 +4,7 @@
 #   install-deps.sh --tests    also what the tests and benchmarks need
 #   install-deps.sh --package  also what building the Debian package needs
 #   install-deps.sh --fuzz     also clang and its libFuzzer runtime (the fuzz targets)
+#   install-deps.sh --windows  also the Windows cross build, Wine and the installers' tools
 #   (options may be combined)
 set -euo pipefail
 
@@ -25,6 +26,13 @@ for option in "$@"; do
                         "${packaging[@]}") ;;
     --package) packages+=("${packaging[@]}") ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+                          mingw-w64-x86-64-dev  # the cross compiler (the Qt it needs: scripts/windows/toolchain.sh)
+                          wine wine64           # runs the Windows tests and installers
+                          nsis                  # makensis: the installer
+                          wixl msitools         # the MSI package, and msiinfo to read it
+                          osslsigncode openssl  # signing the programs and installers
+                          ) ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;
   esac
 done

@@ -7,6 +7,7 @@
 #include "app/Rm9Application.h"
 #include "app/WindowSet.h"
 #include "app/MainWindow.h"
+#include "app/ParentConsole.h"
 #include "common/Clock.h"
 #include "common/Version.h"
 #include "journal/Journal.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     if (AsksForHelpOrVersion(argc, argv)) {
         // Help and version need no display.
+        app::UseParentConsole();
         QCoreApplication core(argc, argv);
         app::InstallQtTranslations(core);
         QCommandLineParser parser;
@@ -96,6 +98,7 @@ int main(int argc, char** argv)
     ports.LoadSettings(settings);
     const link::PortOverrides overrides = link::ParsePortOverrides(parser.values(link::PortCommandLineOption()));
     if (!overrides.errors.isEmpty()) {
+        app::UseParentConsole();
         for (const QString& e : overrides.errors)
             std::fprintf(stderr, "%s\n", qPrintable(e));
         return 2;

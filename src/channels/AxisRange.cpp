@@ -1,6 +1,7 @@
 #include "channels/AxisRange.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace rm9::channels {
 
@@ -21,13 +22,24 @@ ValueRange DrawableRange(ValueRange data, double minSpan, double maxMagnitude)
     return r;
 }
 
+double PowerOfTen(int exponent)
+{
+    // The decimal text "1e<exponent>" read back: the nearest double, exactly.
+    char text[16] = {'1', 'e'};
+    const char* end = std::to_chars(text + 2, text + sizeof text, exponent).ptr;
+    double power = 0;
+    if (std::from_chars(text, end, power).ec != std::errc())
+        return std::pow(10.0, exponent);  // beyond the doubles: 0 or infinity
+    return power;
+}
+
 double RecordingUpperBound(double lower, double newest)
 {
     const double span = newest - lower;
     if (!(span > 0) || !std::isfinite(span))
         return newest;
     const double least = span / 40;
-    const double decade = std::pow(10.0, std::floor(std::log10(least)));
+    const double decade = PowerOfTen(int(std::floor(std::log10(least))));
     double step = 10 * decade;
     for (const double m : {1.0, 2.0, 5.0}) {
         if (m * decade >= least) {

@@ -40,6 +40,11 @@ std::optional<ValueRange> FiniteKeyRange(Iterator first, Iterator last, KeyOf ke
 // - ends beyond a quarter of `maxMagnitude` are cut there.
 ValueRange DrawableRange(ValueRange data, double minSpan, double maxMagnitude);
 
+// 10 to the power `exponent`: the double nearest to it, as a literal gives
+// (some C libraries' pow(10, -n) is a few ulps off, which moves a step
+// computed from it off its round value).
+double PowerOfTen(int exponent);
+
 // The upper end of the whole view while a run records, for finite data from
 // `lower` to `newest`: the next multiple of a round step (1, 2 or 5 times a
 // power of ten, at least a fortieth of the span) above the newest point. The

@@ -681,7 +681,7 @@ protected:
         const double wanted = range.size() / mTickCount;
         if (!(wanted > 0.0) || !std::isfinite(wanted))
             return 1.0;
-        const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+        const double power = PowerOfTen(int(std::floor(std::log10(wanted))));
         const double mantissa = wanted / power;
         const double step = (mantissa < 1.5 ? 1.0 : mantissa < 3.5 ? 2.0 : mantissa < 7.5 ? 5.0 : 10.0) * power;
         return std::max(step, 0.1);

@@ -1,5 +1,7 @@
 #include "link/QtSerialPortAdapter.h"
 
+#include "link/PortReadNotifier.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -22,16 +24,6 @@ void QtSerialPortAdapter::OnArrival()
         arrived_();
     if (port_.isOpen() && readSinceArrival_ < kPacedReadLimit)
         PauseArrivals();
-}
-
-QSocketNotifier* QtSerialPortAdapter::FindReadNotifier()
-{
-    const auto notifiers = port_.findChildren<QSocketNotifier*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QSocketNotifier* notifier : notifiers) {
-        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == port_.handle())
-            return notifier;
-    }
-    return nullptr;
 }
 
 void QtSerialPortAdapter::PauseArrivals()
@@ -82,7 +74,7 @@ bool QtSerialPortAdapter::Open(const QString& device, int baudRate)
         port_.clearError();
         return false;
     }
-    readNotifier_ = FindReadNotifier();
+    readNotifier_ = FindPortReadNotifier(port_);
     // open() keeps what waited in the driver; the instrument's stale bytes go.
     port_.clear(QSerialPort::AllDirections);
     // A pseudo-terminal has no modem lines and refuses these with

@@ -47,10 +47,6 @@ private:
     void OnError(QSerialPort::SerialPortError error);
     void ReleaseLostDevice();
     void OnArrival();
-    // QSerialPort's notifier of arriving bytes (its child on the port's
-    // descriptor, made when it opens), or null; turned off and on only
-    // between its own turns.
-    QSocketNotifier* FindReadNotifier();
     void PauseArrivals();
     void ResumeArrivals();
 
@@ -61,7 +57,10 @@ private:
     std::function<void()> arrived_;
     qint64 readSinceArrival_ = 0;
     QTimer pace_;  // turns arrivals back on
-    QPointer<QSocketNotifier> readNotifier_;  // gone with the port's close
+    // QSerialPort's notifier of arriving bytes (FindPortReadNotifier), or
+    // null; turned off and on only between its own turns; gone with the
+    // port's close.
+    QPointer<QSocketNotifier> readNotifier_;
 };
 
 }  // namespace rm9::link

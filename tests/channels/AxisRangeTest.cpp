@@ -76,6 +76,16 @@ TEST(DrawableRange, IsTakenByTheAxisAndShowsTheData)
     EXPECT_TRUE(AxisTakes(DrawableRange({-1e300, -1e300}, kMinSpan, kMaxMagnitude)));
 }
 
+// Exact decades, whatever the C library's pow does: steps built on them stay round.
+TEST(PowerOfTen, IsTheLiteralsValue)
+{
+    const double literals[] = {1e-300, 1e-30, 1e-22, 1e-9, 1e-8, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1,
+                               1,      10,    1e5,   1e15, 1e22, 1e23, 1e300};
+    const int exponents[] = {-300, -30, -22, -9, -8, -5, -4, -3, -2, -1, 0, 1, 5, 15, 22, 23, 300};
+    for (size_t i = 0; i < std::size(literals); ++i)
+        EXPECT_EQ(PowerOfTen(exponents[i]), literals[i]) << exponents[i];
+}
+
 // While a run records, the view ends on the next round step past the newest
 // point: a step of at least a fortieth of the span, never the newest itself.
 TEST(RecordingUpperBound, IsTheNextRoundStepPastTheNewestPoint)
