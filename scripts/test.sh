@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds RM-9 with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test headless, then runs every fuzz target for a short time (about
-# 20 s each; RM9_FUZZ_SECONDS sets it, 0 skips them).
+# every test headless; then builds it for Windows and runs every Windows test
+# under Wine, and tries the installers (scripts/windows/test.sh; RM9_WINDOWS=0
+# skips it); then runs every fuzz target for a short time (about 20 s each;
+# RM9_FUZZ_SECONDS sets it, 0 skips them).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh" --tests --fuzz
@@ -14,6 +16,11 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
 ctest --output-on-failure -j2
+
+if [[ "${RM9_WINDOWS:-1}" != 0 ]]; then
+  # The Linux simulator feeds the Windows build's serial port through Wine.
+  RM9_HOST_SIM="$build/tools/rm9-sim/rm9-sim" "$root/scripts/windows/test.sh"
+fi
 
 seconds="${RM9_FUZZ_SECONDS:-20}"
 if [[ "$seconds" != 0 ]]; then

@@ -4,6 +4,7 @@
 # the build folder; then builds the installers and tries them under Wine.
 # The cross toolchain is built first when it is not in the cache yet
 # (scripts/windows/toolchain.sh: about 25 minutes on 2 cores, once).
+# RM9_HOST_SIM names a Linux rm9-sim for the serial-port test through Wine.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 "$root/scripts/install-deps.sh" --windows
@@ -12,7 +13,9 @@ build="$root/build-windows"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr \
-  -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake"
+  -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
+  -DRM9_HOST_SIM="${RM9_HOST_SIM:-}"
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
+

@@ -1,3 +1,4 @@
+#include "common/Cp1251.h"
 #include "table/MeasurementTable.h"
 #include "table/TableReports.h"
 
@@ -12,10 +13,15 @@ namespace {
 
 using testing_support::FakePrompts;
 
-// Expected file bytes, encoded here independently of the program's encoder.
+// Expected file bytes, encoded here independently of the program's encoder
+// where Qt has the code page (through ICU); a Qt without ICU (the Windows
+// build's) has none, and the program's own table, tested against ICU on
+// Linux, is the reference there.
 QByteArray Cp1251(const QString& text)
 {
     QStringEncoder encoder("windows-1251");
+    if (!encoder.isValid())
+        return ToCp1251(text);
     const QByteArray bytes = encoder.encode(text);
     EXPECT_FALSE(encoder.hasError());
     return bytes;
@@ -24,8 +30,7 @@ QByteArray Cp1251(const QString& text)
 // Bytes shown as readable text when a comparison fails.
 std::string Shown(const QByteArray& bytes)
 {
-    QStringDecoder decoder("windows-1251");
-    QString text = decoder.decode(bytes);
+    QString text = FromCp1251(bytes);
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n\n")).toStdString();
 }
 

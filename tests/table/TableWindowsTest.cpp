@@ -1,5 +1,7 @@
 #include "common/Clock.h"
+#include "common/Cp1251.h"
 #include "common/Errors.h"
+#include "common/LocaleText.h"
 #include "table/MeasurementTable.h"
 #include "table/TableReports.h"
 #include "table/TableWindow.h"
@@ -220,7 +222,7 @@ TEST_F(TableWindows, Report1ReplacesAnExistingFileWithTheReportOfNow)
     Click(tableWindow, "BitBtn4");
     const QByteArray expected = Report1Bytes(table, QDateTime(QDate(2001, 3, 4), QTime(5, 7, 7)), QLocale::system());
     EXPECT_EQ(ReadAll(path), expected);
-    EXPECT_TRUE(expected.contains("05:07:07"));
+    EXPECT_TRUE(expected.contains(ToCp1251(LongTimeText(QTime(5, 7, 7)))));
     // The dialog opens on the report written last.
     Click(tableWindow, "BitBtn4");
     ASSERT_EQ(prompts.requests.size(), 2u);
@@ -237,7 +239,10 @@ TEST_F(TableWindows, Report1FailureThrowsTheSystemsText)
         ADD_FAILURE() << "no error";
     } catch (const IoError& e) {
         EXPECT_TRUE(e.Text().contains(QStringLiteral("r.txt"))) << e.Text().toStdString();
-        EXPECT_TRUE(e.Text().contains(QStringLiteral("No such file"))) << e.Text().toStdString();
+        // The system's own text for a file in a missing folder.
+        QFile probe(path);
+        ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(e.Text().contains(probe.errorString())) << e.Text().toStdString();
     }
 }
 
