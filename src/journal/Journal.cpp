@@ -1,49 +1,17 @@
 #include "journal/Journal.h"
 
+#include "common/SaveFile.h"
 #include "journal/JournalFolder.h"
+#include "journal/JournalSync.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace rm9::journal {
 namespace {
-
-bool SyncHandle(int fd)
-{
-#ifdef Q_OS_WIN
-    return _commit(fd) == 0;
-#elif defined(Q_OS_LINUX)
-    return ::fdatasync(fd) == 0;
-#else
-    return ::fsync(fd) == 0;
-#endif
-}
-
-// A new file's name is durable only once its folder is.
-void SyncFolder(const QString& folder)
-{
-#ifndef Q_OS_WIN
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
 
 // Y values go in records of at most this many, so no record nears the block limit.
 constexpr qsizetype kYValuesPerRecord = 65536;
@@ -82,13 +50,17 @@ std::unique_ptr<Journal> Journal::Create(const QString& folder, const Clock& clo
     QFile& file = journal->file_;
     file.setFileName(path);
     const QByteArray header = HeaderBytes(clock.Now().toMSecsSinceEpoch());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)
-        || file.write(header) != header.size() || !SyncHandle(file.handle())) {
-        *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString();
+    QString failure;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        failure = file.errorString();
+    else if (failure = WriteToFile(file, header); failure.isEmpty())
+        failure = SyncFile(file);
+    if (!failure.isEmpty()) {
+        *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + failure;
         file.remove();
         return nullptr;
     }
-    SyncFolder(folder);
+    SyncFolder(folder);  // the new name is durable only once its folder is
     journal->bytesWritten_ = header.size();
     journal->lastSyncMs_ = clock.MonotonicMs();
     journal->writeTimer_.start();
@@ -202,8 +174,8 @@ void Journal::WriteBlock()
     if (encoder_.IsEmpty())
         return;
     const QByteArray block = encoder_.TakeBlock();
-    if (file_.write(block) != block.size()) {
-        Fail(file_.errorString());
+    if (const QString failure = WriteToFile(file_, block); !failure.isEmpty()) {
+        Fail(failure);
         return;
     }
     bytesWritten_ += block.size();
@@ -219,8 +191,8 @@ void Journal::Sync()
     WriteBlock();
     if (failed_ || !unsynced_)
         return;
-    if (!SyncHandle(file_.handle())) {
-        Fail(QString::fromLocal8Bit(strerror(errno)));
+    if (const QString failure = SyncFile(file_); !failure.isEmpty()) {
+        Fail(failure);
         return;
     }
     unsynced_ = false;

@@ -9,7 +9,10 @@ namespace rm9::journal {
 
 QString DefaultJournalFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/journal");
+    // The local, not the roaming, place: a journal may grow to hundreds of
+    // megabytes and belongs to this computer. (On Linux and macOS both names
+    // give the same folder.)
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/journal");
 }
 
 QString NewJournalPath(const QString& folder, const QDateTime& now, qint64 pid)

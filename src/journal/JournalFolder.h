@@ -8,7 +8,8 @@
 
 namespace rm9::journal {
 
-// The folder of the journals: QStandardPaths::AppDataLocation + "/journal".
+// The folder of the journals: QStandardPaths::AppLocalDataLocation + "/journal"
+// (on Windows %LOCALAPPDATA%, never the roaming profile).
 QString DefaultJournalFolder();
 
 // "<folder>/journal-<time>-<pid>.rm9j" for a new journal; its lock is the

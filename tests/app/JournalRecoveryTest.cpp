@@ -137,8 +137,11 @@ TEST_F(JournalRecoveryTest, YesPutsTheRunBackStoppedAndSavesItBesideTheArmedName
     const QString g3 = data_.filePath(QStringLiteral("run1_восст.g03"));
     const QStringList written{g1, data_.filePath(QStringLiteral("run1_восст.c01")), g3,
                               data_.filePath(QStringLiteral("run1_восст.c03"))};
+    QStringList shown;
+    for (const QString& path : written)
+        shown << QDir::toNativeSeparators(path);
     EXPECT_EQ(b.prompts.boxes[1], QStringLiteral("Information: Данные записи восстановлены; графики записаны в файлы:\n")
-                                      + written.join(QLatin1Char('\n')));
+                                      + shown.join(QLatin1Char('\n')));
     for (int k : {1, 2, 3})
         EXPECT_EQ(b.Bits(k), expected_[k]) << "channel " << k;
     EXPECT_TRUE(b.Box(1)->isChecked());

@@ -11,6 +11,7 @@
 #include "sensorarray/IonStore.h"
 #include "support/FakePrompts.h"
 #include "support/FileBytes.h"
+#include "support/TestFiles.h"
 #include "table/MeasurementTable.h"
 
 #include <QCheckBox>
@@ -207,7 +208,9 @@ TEST_F(MainWindowTest, RecordingPlotsAndCheckBoxesShowAndHideWithoutLosingPoints
 
 TEST_F(MainWindowTest, ConnectingLocksThePortListAndClearsTheGraphsDisconnectingUnlocksIt)
 {
-    port_.devices << QStringLiteral("/dev/ttyS2");
+    // COM3's device on this system (/dev/ttyS2 on Linux, COM3 on Windows).
+    const QString com3 = link::ComPortMap().DeviceFor(QStringLiteral("COM3"));
+    port_.devices << com3;
     auto* combo = Find<QComboBox>("ComboBox1");
     auto* button = Find<QPushButton>("BitBtn7");
     window_.Channels().SeriesOf(3).Append(1, 1);
@@ -225,7 +228,7 @@ TEST_F(MainWindowTest, ConnectingLocksThePortListAndClearsTheGraphsDisconnecting
     combo->setCurrentIndex(2);  // COM3
     Find<QComboBox>("ComboBox2")->setCurrentIndex(3);
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(port_.opened.last(), QStringLiteral("/dev/ttyS2"));
+    EXPECT_EQ(port_.opened.last(), com3);
     EXPECT_EQ(port_.baud, 1200);
     EXPECT_EQ(button->text(), QStringLiteral("Откл"));
     EXPECT_FALSE(combo->isEnabled());
@@ -370,7 +373,7 @@ TEST_F(MainWindowTest, AStateFileThatCannotBeSavedIsShownAndTheWindowClosesAnywa
     EXPECT_FALSE(window_.isVisible());
     EXPECT_EQ(prompts_.boxes, QStringList{QStringLiteral("Error: Ошибка записи файла %1: %2")
                                               .arg(QDir::toNativeSeparators(QDir(startDir_.path()).absoluteFilePath(QStringLiteral("ion_c.dsk"))),
-                                                   qt_error_string(EACCES))});
+                                                   testing_support::ReadOnlyText())});
     EXPECT_EQ(testing_support::ReadAll(path), QByteArray(144, '\x11'));
 }
 

@@ -9,14 +9,17 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace rm9::app {
 namespace {
@@ -229,6 +232,20 @@ TEST_F(SteadyLabelTest, PaintsReadingsNumbersAndBytesDirectly)
     }
 }
 
+// Whether `font` sets `text` in fewer glyphs than characters: not every face
+// has the "fi" ligature (the Windows build's test faces have none).
+bool FormsLigature(const QFont& font, const QString& text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    qsizetype glyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        glyphs += run.glyphIndexes().size();
+    return glyphs < text.size();
+}
+
 // What cannot be set character by character is left to QLabel, and still
 // looks as QLabel paints it.
 TEST_F(SteadyLabelTest, LeavesToQLabelWhatItCannotSetCharacterByCharacter)
@@ -273,7 +290,8 @@ TEST_F(SteadyLabelTest, LeavesToQLabelWhatItCannotSetCharacterByCharacter)
         label.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         c.setUp(label);
         label.setText(c.text);
-        EXPECT_FALSE(label.PaintsDirectly());
+        if (std::string_view(c.what) != "ligature" || FormsLigature(label.font(), c.text))
+            EXPECT_FALSE(label.PaintsDirectly());
         QLabel plain;
         plain.setFixedSize(label.size());
         plain.setFrameShape(QFrame::Panel);

@@ -9,6 +9,7 @@
 #include "sensorarray/IonStore.h"
 #include "support/FakePrompts.h"
 #include "support/NullPort.h"
+#include "support/TestFiles.h"
 #include "table/MeasurementTable.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <bit>
 
@@ -145,7 +145,8 @@ TEST_F(WindowSetTest, AFifoNamedLikeTheStateFileDoesNotHoldUpTheStart)
 {
     QTemporaryDir start;
     const QString path = QDir(start.path()).filePath(QStringLiteral("ion_c.dsk"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    const testing_support::BlockedFile blocked(path);  // a FIFO, or a file another program holds
+    ASSERT_TRUE(blocked.Ready());
     WindowSet second(prompts_, clock_, port_, ports_, {start.path(), false});  // an ordinary open waits here
     EXPECT_EQ(second.IonStore().StateBytes(), QByteArray(144, '\0'));
     EXPECT_TRUE(prompts_.boxes.isEmpty());

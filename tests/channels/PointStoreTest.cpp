@@ -11,7 +11,9 @@
 #include <random>
 #include <vector>
 
-#include <unistd.h>
+#if defined(__linux__) && defined(__GLIBC__)
+#include <unistd.h>  // sysconf, for the resident size below
+#endif
 
 namespace rm9::channels {
 namespace {

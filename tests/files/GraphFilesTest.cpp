@@ -13,11 +13,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
-#include <sys/stat.h>
 
 #include "support/FileBytes.h"
 #include "support/FakePrompts.h"
-#include "support/ScopedTmpfs.h"
+#include "support/TestFiles.h"
 
 namespace rm9::files {
 namespace {
@@ -256,12 +255,17 @@ TEST_F(GraphFilesTest, ExtensionNamingNoChannelDropsThePoints)
 TEST_F(GraphFilesTest, FileThatCannotBeOpenedChangesNothing)
 {
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.g03")));
-    // A FIFO with no writer would block an ordinary open for ever.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("pipe.g03"))).constData(), 0644), 0);
+    // A FIFO with no writer (a pipe, a console on Windows) would block an
+    // ordinary open for ever.
+    const testing_support::SpecialFiles special(dir_.path(), QStringLiteral(".g03"));
+    ASSERT_FALSE(special.Paths().isEmpty());
     Fill(3, {{1, 1}}, false);
-    for (const QString name : {"missing.g03", "folder.g03", "pipe.g03"}) {
-        files_.LoadFile(Path(name));
-        EXPECT_EQ(prompts_.boxes.takeFirst(), QStringLiteral("Information: Не возможно открыть файл ") + Path(name));
+    for (const QString& path : QStringList{Path("missing.g03"), Path("folder.g03")} + special.Paths()) {
+        files_.LoadFile(path);
+        ASSERT_FALSE(prompts_.boxes.isEmpty()) << path.toStdString();
+        const QString box = prompts_.boxes.takeFirst();
+        EXPECT_EQ(box, QStringLiteral("Information: Не возможно открыть файл ") + QDir::toNativeSeparators(path))
+            << box.toStdString();
     }
     EXPECT_EQ(Bits(panel_.SeriesOf(3).Points()), Bits({{1, 1}}));
     EXPECT_FALSE(panel_.IsMarked(3));
@@ -282,7 +286,7 @@ TEST_P(DamagedFileTest, IsRefusedAndChangesNothing)
     files_.LoadFile(Path(QStringLiteral("bad.g03")));
 
     EXPECT_EQ(prompts_.boxes, QStringList{QStringLiteral("Information: Файл %1 не является файлом графика или повреждён")
-                                              .arg(Path(QStringLiteral("bad.g03")))});
+                                              .arg(QDir::toNativeSeparators(Path(QStringLiteral("bad.g03"))))});
     EXPECT_EQ(Bits(panel_.SeriesOf(3).Points()), Bits({{1, 1}}));
     EXPECT_FALSE(panel_.IsMarked(3));
 }
@@ -368,22 +372,22 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailingDiskCase {
     const char* what;
     bool readOnly;
-    const char* systemText;
+    QString (*systemText)();
 };
 
 class FailingDiskTest : public GraphFilesTest, public ::testing::WithParamInterface<FailingDiskCase> {};
 
 TEST_P(FailingDiskTest, GivesTheSystemsTextAndKeepsFormerFiles)
 {
-    testing_support::ScopedTmpfs fs(64);
-    if (!fs.Mounted()) {
-        GTEST_SKIP() << "cannot mount a tmpfs here";
+    testing_support::SmallDisk fs(64);
+    if (!fs.Ready()) {
+        GTEST_SKIP() << fs.WhyNot().toStdString();
     }
     const QString graphName = fs.FilePath(QStringLiteral("run"));
     ASSERT_TRUE(WriteWholeFile(graphName + ".g01", "former binary").isEmpty());
     ASSERT_TRUE(WriteWholeFile(graphName + ".c01", "former text").isEmpty());
-    if (GetParam().readOnly) {
-        ASSERT_TRUE(fs.MakeReadOnly());
+    if (GetParam().readOnly && !fs.MakeReadOnly()) {
+        GTEST_SKIP() << "this system cannot make the small volume read-only";
     }
     // 8000 points: 128 KB binary, 160 KB text, more than the disk holds.
     std::vector<Point> points;
@@ -391,25 +395,52 @@ TEST_P(FailingDiskTest, GivesTheSystemsTextAndKeepsFormerFiles)
         points.push_back({i * 0.5, i * 1.25});
     Fill(1, points, true);
     files_.SetGraphFileName(graphName);
+    const QString systemText = GetParam().systemText();
 
     try {
         files_.WriteChannel(1);
         ADD_FAILURE() << "no error";
     } catch (const IoError& e) {
-        EXPECT_TRUE(e.Text().contains(graphName + ".c01")) << e.Text().toStdString();
-        EXPECT_TRUE(e.Text().contains(GetParam().systemText, Qt::CaseInsensitive)) << e.Text().toStdString();
+        EXPECT_TRUE(e.Text().contains(QDir::toNativeSeparators(graphName + ".c01"))) << e.Text().toStdString();
+        EXPECT_TRUE(e.Text().contains(systemText)) << e.Text().toStdString();
     }
     ASSERT_EQ(prompts_.boxes.size(), 1);
-    EXPECT_TRUE(prompts_.boxes[0].contains(graphName + ".g01")) << prompts_.boxes[0].toStdString();
-    EXPECT_TRUE(prompts_.boxes[0].contains(GetParam().systemText, Qt::CaseInsensitive)) << prompts_.boxes[0].toStdString();
+    EXPECT_TRUE(prompts_.boxes[0].contains(QDir::toNativeSeparators(graphName + ".g01"))) << prompts_.boxes[0].toStdString();
+    EXPECT_TRUE(prompts_.boxes[0].contains(systemText)) << prompts_.boxes[0].toStdString();
     EXPECT_EQ(ReadAll(graphName + ".g01"), QByteArray("former binary"));
     EXPECT_EQ(ReadAll(graphName + ".c01"), QByteArray("former text"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, FailingDiskTest,
-                         ::testing::Values(FailingDiskCase{"readOnly", true, "read-only"},
-                                           FailingDiskCase{"full", false, "space"}),
+                         ::testing::Values(FailingDiskCase{"readOnly", true, &testing_support::SmallDisk::ReadOnlyVolumeText},
+                                           FailingDiskCase{"full", false, &testing_support::DiskFullText}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// Files the user made read-only: the system's text for each, the files whole.
+TEST_F(GraphFilesTest, ReadOnlyFilesGiveTheSystemsTextAndStayAsTheyWere)
+{
+    const QString graphName = Path(QStringLiteral("run"));
+    Put(QStringLiteral("run.g01"), "former binary");
+    Put(QStringLiteral("run.c01"), "former text");
+    ASSERT_TRUE(testing_support::MakeReadOnly(graphName + ".g01"));
+    ASSERT_TRUE(testing_support::MakeReadOnly(graphName + ".c01"));
+    Fill(1, kThreePoints, true);
+    files_.SetGraphFileName(graphName);
+
+    try {
+        files_.WriteChannel(1);
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.Text(), IoErrorText(graphName + ".c01", testing_support::ReadOnlyText()));
+    }
+    ASSERT_EQ(prompts_.boxes.size(), 1);
+    EXPECT_TRUE(prompts_.boxes[0].contains(IoErrorText(graphName + ".g01", testing_support::ReadOnlyText())))
+        << prompts_.boxes[0].toStdString();
+    EXPECT_EQ(ReadAll(graphName + ".g01"), QByteArray("former binary"));
+    EXPECT_EQ(ReadAll(graphName + ".c01"), QByteArray("former text"));
+    testing_support::MakeReadOnly(graphName + ".g01", false);
+    testing_support::MakeReadOnly(graphName + ".c01", false);
+}
 
 }  // namespace
 }  // namespace rm9::files

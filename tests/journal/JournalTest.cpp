@@ -5,20 +5,21 @@
 #include "journal/JournalReader.h"
 #include "journal/JournaledChannelPanel.h"
 #include "support/FileBytes.h"
-#include "support/ScopedTmpfs.h"
+#include "support/TestFiles.h"
 #include "support/StoreSeries.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <iostream>
 #include <limits>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace rm9::journal {
 namespace {
@@ -388,37 +389,64 @@ TEST_F(JournalFixture, TwoProgramsAtOnce)
     other->CloseAndRemove();
 }
 
-// A program killed outright leaves its lock file behind; the lock of a
-// process that no longer exists is taken over.
-TEST(JournalLeftovers, KilledProgramsJournalIsALeftover)
+// The child of the test below: a program with a journal, killed while it
+// runs. Started by that test only (the folder comes in the environment).
+TEST(JournalChild, DISABLED_HoldsAJournalUntilKilled)
+{
+    const QString folder = qEnvironmentVariable("RM9_JOURNAL_CHILD_FOLDER");
+    ASSERT_FALSE(folder.isEmpty());
+    SystemClock clock;
+    QString error;
+    std::unique_ptr<Journal> journal = Journal::Create(folder, clock, &error);
+    ASSERT_TRUE(journal) << error.toStdString();
+    channels::MemoryChannelPanel panel;
+    JournaledChannelPanel journaled(panel, *journal);
+    journaled.SeriesOf(4).Append(0.5, 42.0);
+    journal->Sync();
+    std::cout << "RM9-JOURNAL " << journal->Path().toStdString() << std::endl;
+    (void)std::getchar();  // until the parent kills this program
+}
+
+// Another program's journal is locked for as long as that program runs, on
+// every system: it is never taken for a leftover. Once the program is killed
+// (no unlock, no clean-up), its journal is a leftover and reads back.
+TEST(JournalLeftovers, ARunningProgramsJournalIsNotTakenAndAKilledOnesIs)
 {
     QTemporaryDir dir;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        SystemClock clock;
-        QString error;
-        std::unique_ptr<Journal> journal = Journal::Create(dir.path(), clock, &error);
-        if (!journal)
-            _exit(2);
-        channels::MemoryChannelPanel panel;
-        JournaledChannelPanel journaled(panel, *journal);
-        journaled.SeriesOf(4).Append(0.5, 42.0);
-        journal->Sync();
-        _exit(0);  // no destructors, no unlock: as a SIGKILL leaves it
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("RM9_JOURNAL_CHILD_FOLDER"), dir.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=JournalChild.DISABLED_HoldsAJournalUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted(60000)) << child.errorString().toStdString();
+    QByteArray out;
+    qsizetype at = -1;
+    while ((at = out.indexOf("RM9-JOURNAL ")) < 0 || out.indexOf('\n', at) < 0) {
+        if (!child.waitForReadyRead(120000))
+            break;
+        out += child.readAllStandardOutput();
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const QStringList locks = QDir(dir.path()).entryList({QStringLiteral("*.lock")});
-    ASSERT_EQ(locks.size(), 1) << "the lock outlives the process";
+    ASSERT_GE(at, 0) << out.toStdString() << child.readAllStandardError().toStdString();
+    const qsizetype from = at + qsizetype(sizeof "RM9-JOURNAL ") - 1;
+    const QString path = QString::fromUtf8(out.mid(from, out.indexOf('\n', at) - from)).trimmed();
+    ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
 
+    EXPECT_TRUE(TakeLeftoverJournals(dir.path()).empty()) << "a running program's journal was taken";
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(60000));
     std::vector<LeftoverJournal> leftovers = TakeLeftoverJournals(dir.path());
     ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_EQ(QDir::cleanPath(leftovers[0].path), QDir::cleanPath(QDir::fromNativeSeparators(path)));
     const JournalRead read = ReadJournal(leftovers[0].path);
     ASSERT_EQ(read.outcome, ReadOutcome::Ok);
     ASSERT_EQ(read.run.channels[3].points.size(), 1u);
     EXPECT_EQ(read.run.channels[3].points[0].y, 42.0);
+    // Held by this program now: a third one does not get it as well.
+    EXPECT_TRUE(TakeLeftoverJournals(dir.path()).empty());
 }
 
 TEST(JournalLeftovers, SetAsideUnderADatedNameThatIsNoLeftover)
@@ -472,9 +500,9 @@ TEST(JournalRead, CancelledByProgress)
 // A full disk: the failure is reported once, the journal stops, the program goes on.
 TEST(JournalWrite, FullDiskIsReportedOnce)
 {
-    testing_support::ScopedTmpfs disk(64);
-    if (!disk.Mounted())
-        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    testing_support::SmallDisk disk(64);
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.WhyNot().toStdString();
     ManualClock clock;
     QString error;
     std::unique_ptr<Journal> journal = Journal::Create(disk.FilePath(QStringLiteral("journal")), clock, &error);
@@ -487,6 +515,7 @@ TEST(JournalWrite, FullDiskIsReportedOnce)
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(journal->Failed());
     EXPECT_TRUE(reports[0].contains(QStringLiteral("не пишется"))) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains(testing_support::DiskFullText())) << reports[0].toStdString();
 }
 
 }  // namespace

@@ -6,10 +6,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "support/FileBytes.h"
-#include "support/ScopedTmpfs.h"
+#include "support/TestFiles.h"
 
 namespace rm9::sensorarray {
 namespace {
@@ -268,32 +267,63 @@ TEST(IonState, MissingFileChangesNothing)
 
 TEST(IonState, FailedSaveGivesTheSystemsTextAndKeepsTheFormerFile)
 {
-    testing_support::ScopedTmpfs fs(64);
-    if (!fs.Mounted())
-        GTEST_SKIP() << "cannot mount a tmpfs here";
+    testing_support::SmallDisk fs(64);
+    if (!fs.Ready())
+        GTEST_SKIP() << fs.WhyNot().toStdString();
     const QString path = fs.FilePath(QStringLiteral("ion_c.dsk"));
     IonStore store;
     FillPotentials(store, 7.0L);
     ASSERT_EQ(store.SaveIonState(path), QString());
     const QByteArray former = ReadAll(path);
     ASSERT_EQ(former.size(), kStateFileSize);
-    ASSERT_TRUE(fs.MakeReadOnly());
+    if (!fs.MakeReadOnly())
+        GTEST_SKIP() << "this system cannot make the small volume read-only";
     FillPotentials(store, -1.0L);
     const QString error = store.SaveIonState(path);
-    EXPECT_TRUE(error.contains(QStringLiteral("Read-only"), Qt::CaseInsensitive)) << error.toStdString();
+    EXPECT_TRUE(error.contains(testing_support::SmallDisk::ReadOnlyVolumeText())) << error.toStdString();
     EXPECT_EQ(ReadAll(path), former);
+}
+
+TEST(IonState, AReadOnlyStateFileGivesTheSystemsTextAndStaysAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ion_c.dsk"));
+    IonStore store;
+    FillPotentials(store, 7.0L);
+    ASSERT_EQ(store.SaveIonState(path), QString());
+    const QByteArray former = ReadAll(path);
+    ASSERT_TRUE(testing_support::MakeReadOnly(path));
+    FillPotentials(store, -1.0L);
+    EXPECT_EQ(store.SaveIonState(path), testing_support::ReadOnlyText());
+    EXPECT_EQ(ReadAll(path), former);
+    testing_support::MakeReadOnly(path, false);
 }
 
 TEST(IonState, AFifoInPlaceOfTheFileIsPassedOverWithoutBlocking)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ion_c.dsk"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    const testing_support::BlockedFile blocked(path);
+    ASSERT_TRUE(blocked.Ready());
     IonStore store;
     FillPotentials(store, 7.0L);
     store.LoadIonState(path);  // an ordinary open would wait here for a writer
     EXPECT_EQ(store.Ek1, Filled(7.0L));
     EXPECT_EQ(store.Ex2, Filled(7.0L));
+}
+
+TEST(IonState, DevicesAndPipesInPlaceOfTheFileArePassedOverWithoutBlocking)
+{
+    QTemporaryDir dir;
+    const testing_support::SpecialFiles special(dir.path(), QStringLiteral(".dsk"));
+    ASSERT_FALSE(special.Paths().isEmpty());
+    for (const QString& path : special.Paths()) {
+        IonStore store;
+        FillPotentials(store, 7.0L);
+        store.LoadIonState(path);
+        EXPECT_EQ(store.Ek1, Filled(7.0L)) << path.toStdString();
+        EXPECT_EQ(store.Ex2, Filled(7.0L)) << path.toStdString();
+    }
 }
 
 }  // namespace
