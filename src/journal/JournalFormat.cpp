@@ -327,7 +327,7 @@ bool ReplayBlock(const char* payload, qsizetype size, RecoveredRun& run)
             if (!in.Varint(first) || !in.Varint(count) || count > static_cast<quint64>(in.Left() / 8))
                 return false;
             for (quint64 i = 0; i < count; ++i) {
-                double y;
+                double y = 0;  // always read: the count was checked against the bytes left
                 in.Le(y);
                 if (first + i < ch.points.size())
                     ch.points[first + i].y = y;
