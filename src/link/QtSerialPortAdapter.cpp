@@ -1,6 +1,6 @@
 #include "link/QtSerialPortAdapter.h"
 
-#include "link/PortReadNotifier.h"
+#include "link/PortPlatform.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -75,6 +75,7 @@ bool QtSerialPortAdapter::Open(const QString& device, int baudRate)
         return false;
     }
     readNotifier_ = FindPortReadNotifier(port_);
+    WatchForDeviceLoss(port_, [this] { OnError(QSerialPort::ResourceError); });
     // open() keeps what waited in the driver; the instrument's stale bytes go.
     port_.clear(QSerialPort::AllDirections);
     // A pseudo-terminal has no modem lines and refuses these with

@@ -57,4 +57,11 @@ QByteArray Instrument::NextFrame(double seconds)
     return out;
 }
 
+QByteArray Instrument::CountingFrame(long long n) const
+{
+    const int index = int(n % qsizetype(channels_.size()));
+    const Channel& c = channels_[index];
+    return link::EncodeMeasurementFrame(quint8(index), float(n), c.unitByte, QByteArrayView(c.name, 4));
+}
+
 }  // namespace rm9::sim

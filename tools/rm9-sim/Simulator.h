@@ -22,6 +22,11 @@ public:
     // the instrument's time, which drives the drift.
     QByteArray NextFrame(double seconds);
 
+    // Frame number `n` of a counting stream: channel n mod 8 (its name and
+    // unit) with the value n, so that a reader can tell a lost, doubled or
+    // reordered frame. Exact for n below 2^24 (a float's whole numbers).
+    QByteArray CountingFrame(long long n) const;
+
 private:
     struct Channel {
         const char* name;  // four bytes, as the instrument sends it

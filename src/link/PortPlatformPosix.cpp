@@ -1,5 +1,6 @@
-// QSerialPort on POSIX systems watches its descriptor with a QSocketNotifier.
-#include "link/PortReadNotifier.h"
+// QSerialPort on POSIX systems watches its descriptor with a QSocketNotifier
+// and reports a lost device itself.
+#include "link/PortPlatform.h"
 
 #include <QSerialPort>
 #include <QSocketNotifier>
@@ -15,5 +16,7 @@ QSocketNotifier* FindPortReadNotifier(QSerialPort& port)
     }
     return nullptr;
 }
+
+void WatchForDeviceLoss(QSerialPort&, std::function<void()>) {}
 
 }  // namespace rm9::link
