@@ -1,4 +1,9 @@
 # The Debian package, made by CPack from the install rules (scripts/package.sh).
+# Windows has installers of its own.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/Package.cmake)
+  return()
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rm9)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
