@@ -29,6 +29,7 @@ namespace {
 
 using rm9::testing_support::FakePrompts;
 using testing_support::RecordingPanels;
+using testing_support::RunUntil;
 using testing_support::socketActivations;
 
 // Generous bound for I/O through the kernel; tests end as soon as it is done.
@@ -37,23 +38,6 @@ constexpr int kIoBoundMs = 10000;
 bool WaitFor(const std::function<bool()>& done)
 {
     return QTest::qWaitFor(done, kIoBoundMs);
-}
-
-// Like WaitFor, with the event loop running all the time instead of in turns
-// with pauses.
-bool RunUntil(const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(1);
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(kIoBoundMs, &loop, &QEventLoop::quit);
-    check.start();
-    loop.exec();
-    return done();
 }
 
 // The instrument's end of a pseudo-terminal pair, reached through a fixed
@@ -231,7 +215,7 @@ TEST_F(PtyLinkTest, WhileFramesStreamThePortIsReadAtAPaceAndEveryFrameArrives)
     QElapsedTimer streaming;
     streaming.start();
     instrument.start();
-    ASSERT_TRUE(RunUntil([&] { return measurements.size() == size_t(kFrames); }));
+    ASSERT_TRUE(RunUntil([&] { return measurements.size() == size_t(kFrames); }, kIoBoundMs));
     const double paces = double(streaming.elapsed()) / (0.9 * QtSerialPortAdapter::kPaceMs);  // a coarse timer's 5 %
     EXPECT_EQ(Values(), Sequence(0, kFrames));
     EXPECT_LE(socketActivations.load(), paces + 2);
@@ -242,7 +226,7 @@ TEST_F(PtyLinkTest, WhileFramesStreamThePortIsReadAtAPaceAndEveryFrameArrives)
     QElapsedTimer lone;
     lone.start();
     pty.Write(Frame(kFrames));
-    ASSERT_TRUE(RunUntil([&] { return measurements.size() == size_t(kFrames + 1); }));
+    ASSERT_TRUE(RunUntil([&] { return measurements.size() == size_t(kFrames + 1); }, kIoBoundMs));
     EXPECT_LT(lone.elapsed(), SerialLink::kWatchMs / 2);
     EXPECT_EQ(measurements.back().Value, kFrames);
 }
@@ -381,7 +365,7 @@ TEST_F(PtyLinkTest, AFastSourceIsDrainedWithoutBacklog)
         }
     });
     source.start();
-    ASSERT_TRUE(RunUntil([&] { return measurements.size() >= size_t(kFrames); }));
+    ASSERT_TRUE(RunUntil([&] { return measurements.size() >= size_t(kFrames); }, kIoBoundMs));
     // When the source has had its say, at most a few polls' bytes wait.
     EXPECT_LT(backlogAtEnd, 64 * 1024);
     EXPECT_EQ(Values(), Sequence(0, kFrames));

@@ -30,20 +30,11 @@ using testing_support::WineHostDriver;
 // Generous bounds; each step ends as soon as it is done.
 constexpr int kIoBoundMs = 30000;
 
-// Runs the event loop all the time (not in turns with pauses) until done.
+// The event loop all the time until done, looking every 5 ms (Wine makes
+// each look dearer than Linux does).
 bool RunUntil(const std::function<bool()>& done, int boundMs = kIoBoundMs)
 {
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(5);
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
-    check.start();
-    loop.exec();
-    return done();
+    return testing_support::RunUntil(done, boundMs, 5);
 }
 
 // The settings that `stty -a` printed, as its words ("cs8", "-parenb", ...),
