@@ -290,8 +290,9 @@ TEST_F(SteadyLabelTest, LeavesToQLabelWhatItCannotSetCharacterByCharacter)
         label.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         c.setUp(label);
         label.setText(c.text);
-        if (std::string_view(c.what) != "ligature" || FormsLigature(label.font(), c.text))
+        if (std::string_view(c.what) != "ligature" || FormsLigature(label.font(), c.text)) {
             EXPECT_FALSE(label.PaintsDirectly());
+        }
         QLabel plain;
         plain.setFixedSize(label.size());
         plain.setFrameShape(QFrame::Panel);
