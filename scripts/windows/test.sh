@@ -20,5 +20,16 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 started=$SECONDS
 cmake --build "$build" -j"$(nproc)"
 echo "Windows build done in $((SECONDS - started)) s"
+# The full-disk tests need a small volume, which Windows makes only for an
+# administrator: as root, a 64 KiB tmpfs is Wine's small disk (Z:\...).
+if [[ $(id -u) -eq 0 && -z "${RM9_TEST_SMALL_DISK:-}" ]]; then
+  small="$(mktemp -d)"
+  if mount -t tmpfs -o size=64k rm9-small-disk "$small" 2>/dev/null; then
+    trap 'umount "$small" && rmdir "$small"' EXIT
+    export RM9_TEST_SMALL_DISK="Z:${small//\//\\}"
+  else
+    rmdir "$small"
+  fi
+fi
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
