@@ -9,7 +9,7 @@
 # Replay one: build-fuzz/fuzz/fuzz_TARGET FILE
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-targets=(frame_decoder graph_file state_file number_rule)
+targets=(frame_decoder graph_file state_file number_rule journal_reader)
 
 usage() { sed -n '2,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2; }
 

@@ -70,8 +70,12 @@ QStringList SaveRecovered(MainWindow& window, Prompts& prompts, const QString& g
 void Offer(journal::LeftoverJournal& leftover, MainWindow& window, Prompts& prompts, bool currentKeepsData,
            QWidget* progressParent)
 {
-    const QDateTime interrupted = QFileInfo(leftover.path).lastModified();
     journal::JournalRead read = ReadWithProgress(leftover.path, progressParent);
+    // When its last points were recorded; the file's time for an old journal.
+    const QDateTime recorded = QDateTime::fromMSecsSinceEpoch(read.run.lastPointWallMs);
+    const QDateTime interrupted = read.run.lastPointWallMs > 0 && recorded.isValid()
+                                      ? recorded
+                                      : QFileInfo(leftover.path).lastModified();
     switch (read.outcome) {
     case journal::ReadOutcome::CannotOpen:
         prompts.Error(QStringLiteral("Журнал записи %1 не читается: %2.").arg(Native(leftover.path), read.errorText));
@@ -95,15 +99,31 @@ void Offer(journal::LeftoverJournal& leftover, MainWindow& window, Prompts& prom
         break;
     }
     const qint64 points = read.run.PointCount();
+    const bool damaged = read.Damaged();
+    // A journal that could not be read whole is never removed: what was
+    // passed over may still be got back by hand.
+    const QString asidePrefix = damaged ? QStringLiteral("damaged") : QStringLiteral("interrupted");
     if (points == 0) {
-        // Nothing was recorded: there is nothing to offer or keep.
-        journal::Remove(leftover);
+        if (!damaged) {
+            // Nothing was recorded: there is nothing to offer or keep.
+            journal::Remove(leftover);
+            return;
+        }
+        const QString path = leftover.path;
+        const QString aside = journal::SetAside(leftover, asidePrefix, interrupted);
+        prompts.Error(QStringLiteral("Журнал записи %1 повреждён, точек в нём не найдено. %2")
+                          .arg(Native(path),
+                               aside.isEmpty() ? QStringLiteral("Его не удалось отложить.")
+                                               : QStringLiteral("Он отложен под именем %1.").arg(Native(aside))));
         return;
     }
-    const bool restore = prompts.Question(QStringLiteral("Восстановить данные записи, прерванной %1? (%2 точек)")
-                                              .arg(DateTimeText(interrupted), QString::number(points)));
+    QString question = QStringLiteral("Восстановить данные записи, прерванной %1? (%2 точек)")
+                           .arg(DateTimeText(interrupted), QString::number(points));
+    if (damaged)
+        question += QStringLiteral(" Часть журнала повреждена и пропущена (байт: %1).").arg(read.damagedBytes);
+    const bool restore = prompts.Question(question);
     if (!restore) {
-        const QString aside = journal::SetAside(leftover, QStringLiteral("interrupted"), interrupted);
+        const QString aside = journal::SetAside(leftover, asidePrefix, interrupted);
         if (aside.isEmpty())
             prompts.Error(QStringLiteral("Журнал записи %1 не удалось отложить; он будет предложен снова.").arg(Native(leftover.path)));
         else
@@ -113,10 +133,10 @@ void Offer(journal::LeftoverJournal& leftover, MainWindow& window, Prompts& prom
     const QString graphFileName = read.run.graphFileName;
     const bool armed = !read.run.autoSaveText.isEmpty() && !graphFileName.isEmpty();
     RestoreRun(window, std::move(read.run));
-    if (currentKeepsData)
+    if (currentKeepsData && !damaged)
         journal::Remove(leftover);
     else
-        journal::SetAside(leftover, QStringLiteral("interrupted"), interrupted);
+        journal::SetAside(leftover, asidePrefix, interrupted);
     if (!armed) {
         prompts.Information(QStringLiteral("Данные записи восстановлены. Подключение к прибору очищает графики: "
                                            "сохраните их кнопкой \"Запись\"."));

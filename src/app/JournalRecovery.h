@@ -24,8 +24,11 @@ QString RecoveredGraphFileName(const QString& graphFileName);
 // automatic save was armed, saves the marked channels under
 // RecoveredGraphFileName() and says where. "Нет" keeps the journal aside
 // under a dated name and says where. A file that is not a journal is set aside
-// with a message. `currentJournalKeepsData`: the window's own journal now
-// holds what was put back, so the old one may go.
+// with a message. A journal with damage (passed over by the reader) says so in
+// the question and is set aside as "damaged-…" whatever the answer, and also
+// when nothing in it could be read: it is never removed.
+// `currentJournalKeepsData`: the window's own journal now holds what was put
+// back, so an undamaged old one may go.
 void OfferLeftoverJournals(const QString& folder, MainWindow& window, Prompts& prompts,
                            bool currentJournalKeepsData, QWidget* progressParent = nullptr);
 

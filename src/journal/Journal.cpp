@@ -16,6 +16,19 @@ namespace {
 // Y values go in records of at most this many, so no record nears the block limit.
 constexpr qsizetype kYValuesPerRecord = 65536;
 
+// Why nothing can be written in `folder`, in the system's words (a full disk,
+// a folder without write permission); empty when a small file can be written.
+QString WhyNotWritable(const QString& folder, qint64 pid)
+{
+    QFile probe(QStringLiteral("%1/.rm9-probe-%2").arg(folder).arg(pid));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return probe.errorString();
+    const QString why = probe.write("x", 1) == 1 ? QString() : probe.errorString();
+    probe.close();
+    probe.remove();
+    return why;
+}
+
 }  // namespace
 
 Journal::Journal(const Clock& clock, std::unique_ptr<QLockFile> lock)
@@ -43,13 +56,20 @@ std::unique_ptr<Journal> Journal::Create(const QString& folder, const Clock& clo
     auto lock = std::make_unique<QLockFile>(LockPathOf(path));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        *error = QStringLiteral("нельзя заблокировать %1").arg(QDir::toNativeSeparators(LockPathOf(path)));
+        // Another program's lock is the rare case: most often the folder
+        // cannot be written at all, and the message says why.
+        const QString why = lock->error() == QLockFile::LockFailedError
+                                ? QString()
+                                : WhyNotWritable(folder, QCoreApplication::applicationPid());
+        *error = why.isEmpty() ? QStringLiteral("нельзя заблокировать %1").arg(QDir::toNativeSeparators(LockPathOf(path)))
+                               : QStringLiteral("нельзя записать в папку %1: %2").arg(QDir::toNativeSeparators(folder), why);
         return nullptr;
     }
     std::unique_ptr<Journal> journal(new Journal(clock, std::move(lock)));
     QFile& file = journal->file_;
     file.setFileName(path);
-    const QByteArray header = HeaderBytes(clock.Now().toMSecsSinceEpoch());
+    const qint64 createdWallMs = clock.Now().toMSecsSinceEpoch();
+    const QByteArray header = HeaderBytes(createdWallMs);
     QString failure;
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         failure = file.errorString();
@@ -62,6 +82,7 @@ std::unique_ptr<Journal> Journal::Create(const QString& folder, const Clock& clo
     }
     SyncFolder(folder);  // the new name is durable only once its folder is
     journal->bytesWritten_ = header.size();
+    journal->createdWallMs_ = createdWallMs;
     journal->lastSyncMs_ = clock.MonotonicMs();
     journal->writeTimer_.start();
     return journal;
@@ -173,6 +194,7 @@ void Journal::WriteBlock()
     WatchedTexts(false);
     if (encoder_.IsEmpty())
         return;
+    unstampedPoints_ = unstampedPoints_ || encoder_.HasPoints();
     const QByteArray block = encoder_.TakeBlock();
     if (const QString failure = WriteToFile(file_, block); !failure.isEmpty()) {
         Fail(failure);
@@ -188,7 +210,15 @@ void Journal::Sync()
     if (failed_ || !file_.isOpen())
         return;
     WatchedTexts(true);
+    // When the points were recorded, for the question after a crash (the
+    // file's own time is that of any later write or copy): once a sync, so
+    // that the journal stays near six bytes a point.
+    const bool stamp = unstampedPoints_ || encoder_.HasPoints();
+    if (stamp)
+        encoder_.WrittenAt(clock_.Now().toMSecsSinceEpoch() - createdWallMs_);
     WriteBlock();
+    if (stamp && !failed_)
+        unstampedPoints_ = false;
     if (failed_ || !unsynced_)
         return;
     if (const QString failure = SyncFile(file_); !failure.isEmpty()) {

@@ -95,6 +95,8 @@ private:
     std::function<void(const QString&)> onError_;
     qint64 lastSyncMs_ = 0;
     bool unsynced_ = false;
+    bool unstampedPoints_ = false;  // points written since the last time record
+    qint64 createdWallMs_ = 0;
     bool failed_ = false;
     int syncCount_ = 0;
     qint64 bytesWritten_ = 0;

@@ -21,6 +21,7 @@ constexpr unsigned char kLabel = 0x20;
 constexpr unsigned char kReadout = 0x28;
 constexpr unsigned char kRecording = 0x40;
 constexpr unsigned char kAutoSave = 0x41;
+constexpr unsigned char kWrittenAt = 0x42;
 
 template <typename T>
 void PutLe(std::vector<unsigned char>& out, T value)
@@ -159,10 +160,10 @@ void Append(std::vector<channels::Point>& points, channels::Point p)
 
 }  // namespace
 
-QByteArray HeaderBytes(qint64 createdWallMs)
+QByteArray HeaderBytes(qint64 createdWallMs, quint32 version)
 {
     std::vector<unsigned char> h(kMagic, kMagic + 8);
-    PutLe<quint32>(h, kVersion);
+    PutLe<quint32>(h, version);
     PutLe<quint32>(h, 0);
     PutLe<qint64>(h, createdWallMs);
     PutLe<quint32>(h, Crc32(h.data(), static_cast<qsizetype>(h.size())));
@@ -200,6 +201,7 @@ void RecordEncoder::Point(int channel, double x, double y)
     }
     *start = tag;
     bytes_.resize(static_cast<size_t>(p - bytes_.data()));
+    hasPoints_ = true;
 }
 
 void RecordEncoder::Cleared(int channel, qint64 wallMs)
@@ -257,17 +259,35 @@ void RecordEncoder::AutoSave(const QString& graphFileName, const QString& autoSa
     }
 }
 
-QByteArray RecordEncoder::TakeBlock()
+void RecordEncoder::WrittenAt(qint64 msSinceCreated)
 {
-    const auto n = static_cast<qsizetype>(bytes_.size());
-    QByteArray block(kBlockHeaderSize + n, Qt::Uninitialized);
-    PutLe32(block.data(), static_cast<quint32>(n));
-    std::memcpy(block.data() + kBlockHeaderSize, bytes_.data(), static_cast<size_t>(n));
-    quint32 crc = Crc32(block.constData(), 4);
-    crc = Crc32(block.constData() + kBlockHeaderSize, n, crc);
-    PutLe32(block.data() + 4, crc);
+    bytes_.push_back(kWrittenAt);
+    PutVarint(bytes_, ZigZag(msSinceCreated));  // negative when the clock was set back
+}
+
+QByteArray FrameBlock(const char* payload, qsizetype size, quint32 version)
+{
+    const int headerSize = BlockHeaderSize(version);
+    QByteArray block(headerSize + size, Qt::Uninitialized);
+    char* const length = block.data() + headerSize - 8;
+    if (version >= 2)
+        std::memcpy(block.data(), kBlockMarker, sizeof kBlockMarker);
+    PutLe32(length, static_cast<quint32>(size));
+    if (size > 0)
+        std::memcpy(block.data() + headerSize, payload, static_cast<size_t>(size));
+    quint32 crc = Crc32(length, 4);
+    crc = Crc32(block.constData() + headerSize, size, crc);
+    PutLe32(length + 4, crc);
+    return block;
+}
+
+QByteArray RecordEncoder::TakeBlock(quint32 version)
+{
+    QByteArray block = FrameBlock(reinterpret_cast<const char*>(bytes_.data()), static_cast<qsizetype>(bytes_.size()),
+                                  version);
     bytes_.clear();
     lastMs_ = 0;
+    hasPoints_ = false;
     return block;
 }
 
@@ -298,7 +318,9 @@ bool ReplayBlock(const char* payload, qsizetype size, RecoveredRun& run)
                 quint64 z;
                 if (!in.Varint(z))
                     return false;
-                lastMs += UnZigZag(z);
+                // Wraps as the writer's difference did (unsigned: a crafted
+                // block must not reach signed overflow).
+                lastMs = static_cast<qint64>(static_cast<quint64>(lastMs) + static_cast<quint64>(UnZigZag(z)));
                 p.x = static_cast<double>(lastMs) / 1000.0;
             }
             if (tag & kDoubleY) {
@@ -358,6 +380,13 @@ bool ReplayBlock(const char* payload, qsizetype size, RecoveredRun& run)
             } else if (tag == kAutoSave) {
                 if (!in.Text(run.graphFileName) || !in.Text(run.autoSaveText))
                     return false;
+            } else if (tag == kWrittenAt) {
+                quint64 z;
+                if (!in.Varint(z))
+                    return false;
+                // Unsigned: a crafted record must not reach signed overflow.
+                run.lastPointWallMs = static_cast<qint64>(static_cast<quint64>(run.createdWallMs)
+                                                          + static_cast<quint64>(UnZigZag(z)));
             } else {
                 return false;
             }

@@ -15,16 +15,19 @@ namespace rm9::journal {
 //
 // File header, 28 bytes, little-endian:
 //   0   8  magic "RM9-JRNL"
-//   8   4  format version (1)
+//   8   4  format version (2; version 1 is still read)
 //   12  4  zero
 //   16  8  wall-clock time the journal was created, ms since 1970 UTC
 //   24  4  CRC-32 of bytes 0..23
 // then blocks, each written whole with one write():
-//   0   4  payload length n (at most kMaxBlockPayload)
-//   4   4  CRC-32 of the length bytes and the payload
-//   8   n  records
-// A block whose length or checksum does not hold is a torn tail (the write
-// was cut short): it and everything after it are ignored.
+//   0   4  block marker "RMjb" (version 2 only: lets a reader find the next
+//          block after damage without trying every byte)
+//   4   4  payload length n (at most kMaxBlockPayload)
+//   8   4  CRC-32 of the length bytes and the payload
+//   12  n  records
+// Version 1 blocks are the same without the marker (8-byte block header).
+// A block whose length or checksum does not hold is passed over: the reader
+// searches on for the next block that checks (see JournalReader.h).
 //
 // Records (channel c = k - 1 in the low three bits of the tag):
 //   1xyz0ccc  point: X then Y. x = 0: X = ms / 1000 with ms carried as a
@@ -40,15 +43,29 @@ namespace rm9::journal {
 //   00101ccc  readout: varint length, UTF-8
 //   01000000  recording: one byte 0/1
 //   01000001  graph file name and automatic-save text: two (varint length, UTF-8)
+//   01000010  synced: varint ms since the journal was created, the wall-clock
+//             time of the sync that follows points (version 2; once a sync,
+//             so points written after it are at most a second later)
 // X and Y come back bit for bit: the writer takes the short forms only when
 // they give back the very same bits.
 inline constexpr char kMagic[8] = {'R', 'M', '9', '-', 'J', 'R', 'N', 'L'};
-inline constexpr quint32 kVersion = 1;
+inline constexpr quint32 kVersion = 2;
+inline constexpr quint32 kOldestVersion = 1;
 inline constexpr int kHeaderSize = 28;
-inline constexpr int kBlockHeaderSize = 8;
+inline constexpr char kBlockMarker[4] = {'R', 'M', 'j', 'b'};
+inline constexpr int kBlockHeaderSize = 12;
 inline constexpr quint32 kMaxBlockPayload = 16u << 20;
 
-QByteArray HeaderBytes(qint64 createdWallMs);
+// The block header's size in a journal of format `version`.
+constexpr int BlockHeaderSize(quint32 version)
+{
+    return version >= 2 ? 12 : 8;
+}
+
+// `version` other than kVersion only for tests and seed files of old journals.
+QByteArray HeaderBytes(qint64 createdWallMs, quint32 version = kVersion);
+// A payload framed as one block of format `version`.
+QByteArray FrameBlock(const char* payload, qsizetype size, quint32 version = kVersion);
 
 // Collects records for the next block.
 class RecordEncoder {
@@ -61,16 +78,20 @@ public:
     void Readout(int channel, const QString& text);
     void Recording(bool on);
     void AutoSave(const QString& graphFileName, const QString& autoSaveText);
+    void WrittenAt(qint64 msSinceCreated);
+    bool HasPoints() const { return hasPoints_; }
 
     qsizetype Size() const { return static_cast<qsizetype>(bytes_.size()); }
     bool IsEmpty() const { return bytes_.empty(); }
-    // The pending records framed as one block; the encoder starts a new block.
-    QByteArray TakeBlock();
+    // The pending records framed as one block (of format `version`: other
+    // than kVersion only for tests); the encoder starts a new block.
+    QByteArray TakeBlock(quint32 version = kVersion);
 
 private:
     void Text(unsigned char tag, const QString& text);
     std::vector<unsigned char> bytes_;
     qint64 lastMs_ = 0;
+    bool hasPoints_ = false;
 };
 
 // One channel as the journal puts it back.
@@ -86,6 +107,7 @@ struct RecoveredRun {
     std::array<RecoveredChannel, channels::kChannelCount> channels;
     qint64 createdWallMs = 0;
     qint64 lastClearingWallMs = 0;  // 0: never cleared
+    qint64 lastPointWallMs = 0;     // the last time record after points; 0: none (version 1)
     bool recording = false;
     QString graphFileName;
     QString autoSaveText;  // not empty: the automatic save was armed

@@ -5,6 +5,7 @@
 #include "files/GraphFileFormat.h"
 #include "files/GraphFiles.h"
 #include "journal/Journal.h"
+#include "journal/JournalReader.h"
 #include "link/ComPorts.h"
 #include "link/FrameEncoder.h"
 #include "sensorarray/IonStore.h"
@@ -118,13 +119,15 @@ protected:
 
 TEST_F(JournalRecoveryTest, YesPutsTheRunBackStoppedAndSavesItBesideTheArmedName)
 {
+    QDateTime interrupted;  // when the last points were recorded, not the file's time
     {
         Program a(Folder(), start_.path());
         CrashedRun(a);
+        interrupted = a.clock.Now();
     }
     ASSERT_EQ(expected_[1].size(), 40u);
     ASSERT_TRUE(expected_[2].empty());
-    const QDateTime interrupted = QFileInfo(Folder() + QLatin1Char('/') + Files(QStringLiteral("*.rm9j")).value(0)).lastModified();
+    ASSERT_NE(interrupted.date(), QFileInfo(Folder() + QLatin1Char('/') + Files(QStringLiteral("*.rm9j")).value(0)).lastModified().date());
 
     Program b(Folder(), start_.path());
     b.prompts.questionAnswers.push_back(true);
@@ -254,6 +257,89 @@ TEST_F(JournalRecoveryTest, AForeignFileIsSetAsideWithAMessage)
                   .arg(QDir::toNativeSeparators(foreign),
                        QDir::toNativeSeparators(Folder() + QLatin1Char('/') + aside[0])));
     EXPECT_EQ(testing_support::ReadAll(Folder() + QLatin1Char('/') + aside[0]), QByteArray("not a journal at all\r\n"));
+}
+
+// The file of the one leftover journal in `folder`, with one bit flipped at `at`
+// (the middle when negative).
+QByteArray FlipBitOfTheJournal(const QString& folder, qsizetype at)
+{
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.rm9j")}, QDir::Files);
+    EXPECT_EQ(names.size(), 1);
+    QFile f(folder + QLatin1Char('/') + names.value(0));
+    EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    if (at < 0)
+        at = bytes.size() / 2;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x04);
+    f.seek(0);
+    f.write(bytes);
+    return bytes;
+}
+
+// A journal damaged in the middle: every whole block comes back, the question
+// says part was passed over, and the file is kept, whatever the answer.
+TEST_F(JournalRecoveryTest, DamageInTheMiddleCostsOneBlockAndTheJournalIsKept)
+{
+    for (const bool yes : {true, false}) {
+        QTemporaryDir folder;
+        QDateTime interrupted;
+        {
+            Program a(folder.path(), start_.path());
+            a.Mark(1);
+            a.window->StartStopRun();
+            for (int b = 0; b < 5; ++b) {
+                a.Receive({0}, 10);
+                a.journal->WriteBlock();
+            }
+            interrupted = a.clock.Now();
+            a.Crash();
+        }
+        const QByteArray damaged = FlipBitOfTheJournal(folder.path(), -1);  // the middle
+        const QStringList names = QDir(folder.path()).entryList({QStringLiteral("*.rm9j")}, QDir::Files);
+        const QString path = folder.path() + QLatin1Char('/') + names.value(0);
+        const journal::JournalRead read = journal::ReadJournal(path);
+        ASSERT_GT(read.damagedBytes, 0);
+
+        Program b(folder.path(), start_.path());
+        b.prompts.questionAnswers.push_back(yes);
+        OfferLeftoverJournals(folder.path(), *b.window, b.prompts, true);
+        ASSERT_EQ(b.prompts.boxes.size(), 2) << b.prompts.boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(b.prompts.boxes[0],
+                  QStringLiteral("Question: Восстановить данные записи, прерванной %1 %2? (40 точек) "
+                                 "Часть журнала повреждена и пропущена (байт: %3).")
+                      .arg(ShortDateText(interrupted.date()), LongTimeText(interrupted.time()))
+                      .arg(read.damagedBytes));
+        EXPECT_EQ(b.window->Channels().SeriesOf(1).Count(), yes ? 40 : 0);
+        const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("damaged-*.rm9j-aside")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << yes;
+        EXPECT_EQ(testing_support::ReadAll(folder.path() + QLatin1Char('/') + aside[0]), damaged);
+    }
+}
+
+// A journal whose only block with points is damaged reads as empty: it is
+// set aside with a message, never removed.
+TEST_F(JournalRecoveryTest, AJournalEmptyThroughDamageIsSetAsideWithAMessage)
+{
+    {
+        Program a(Folder(), start_.path());
+        a.Mark(2);
+        a.window->StartStopRun();
+        a.Receive({1}, 5);
+        a.Crash();
+    }
+    const QByteArray damaged = FlipBitOfTheJournal(Folder(), 100);
+    const QString path = Folder() + QLatin1Char('/') + Files(QStringLiteral("*.rm9j")).value(0);
+    Program b(Folder(), start_.path());
+    OfferLeftoverJournals(Folder(), *b.window, b.prompts, true);
+    const QStringList aside = Files(QStringLiteral("damaged-*.rm9j-aside"));
+    ASSERT_EQ(aside.size(), 1);
+    ASSERT_EQ(b.prompts.boxes.size(), 1);
+    EXPECT_EQ(b.prompts.boxes[0], QStringLiteral("Error: Журнал записи %1 повреждён, точек в нём не найдено. "
+                                                 "Он отложен под именем %2.")
+                                      .arg(QDir::toNativeSeparators(path),
+                                           QDir::toNativeSeparators(Folder() + QLatin1Char('/') + aside[0])));
+    EXPECT_EQ(testing_support::ReadAll(Folder() + QLatin1Char('/') + aside[0]), damaged);
+    EXPECT_EQ(b.window->Channels().SeriesOf(2).Count(), 0);
 }
 
 TEST(RecoveredGraphFileName, SaysItIsRecoveredBeforeTheExtension)

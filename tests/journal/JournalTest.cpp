@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -208,6 +209,7 @@ TEST_F(JournalFixture, TornTailAtEveryBytePositionOfTheLastBlock)
         const JournalRead read = readBytes(whole.left(cut));
         ASSERT_EQ(read.outcome, ReadOutcome::Ok) << cut;
         EXPECT_EQ(read.usedBytes, lastBlockAt) << cut;
+        EXPECT_FALSE(read.Damaged()) << cut;  // a cut write is no damage
         EXPECT_EQ(BitsOf(read.run.channels[0].points), BitsOf(before)) << cut;
     }
     // Whole length, one byte wrong: the checksum catches it wherever it is.
@@ -224,21 +226,152 @@ TEST_F(JournalFixture, TornTailAtEveryBytePositionOfTheLastBlock)
     EXPECT_EQ(read.run.channels[0].points.size(), 60u);
 }
 
+// A journal of `blocks` blocks of `perBlock` points on channel 1, in format
+// `version`, with where each block starts (and, last, the end).
+struct BuiltJournal {
+    QByteArray bytes;
+    std::vector<qsizetype> starts;
+    std::vector<Point> points;
+};
+
+BuiltJournal BuildJournal(quint32 version, int blocks, int perBlock)
+{
+    BuiltJournal j;
+    j.bytes = HeaderBytes(1000, version);
+    RecordEncoder encoder;
+    for (int b = 0; b < blocks; ++b) {
+        for (int i = 0; i < perBlock; ++i) {
+            const int n = b * perBlock + i;
+            const Point p{n * 16 / 1000.0, static_cast<float>(n) * 0.25f};
+            encoder.Point(1, p.x, p.y);
+            j.points.push_back(p);
+        }
+        j.starts.push_back(j.bytes.size());
+        j.bytes += encoder.TakeBlock(version);
+    }
+    j.starts.push_back(j.bytes.size());
+    return j;
+}
+
+JournalRead ReadBytes(const QByteArray& bytes)
+{
+    return ReadJournalBytes(bytes.constData(), bytes.size());
+}
+
+// One flipped bit anywhere after the header costs its block and nothing more:
+// the reader finds the next block that checks and goes on, in either format.
+TEST(JournalDamage, AFlippedBitCostsOnlyItsBlock)
+{
+    for (const quint32 version : {kVersion, kOldestVersion}) {
+        const int perBlock = 50;
+        const BuiltJournal j = BuildJournal(version, 40, perBlock);
+        const int headerSize = BlockHeaderSize(version);
+        std::vector<qsizetype> offsets{100, j.bytes.size() / 2, j.starts[7], j.starts[8] + headerSize - 8,
+                                       j.starts[9] + headerSize - 1, j.starts[39] + headerSize + 3,
+                                       j.bytes.size() - 1};
+        quint32 seed = 12345;
+        for (int i = 0; i < 20; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            offsets.push_back(kHeaderSize + static_cast<qsizetype>((seed >> 8) % (j.bytes.size() - kHeaderSize)));
+        }
+        for (const qsizetype at : offsets) {
+            const size_t block = static_cast<size_t>(
+                std::upper_bound(j.starts.begin(), j.starts.end(), at) - j.starts.begin() - 1);
+            QByteArray bad = j.bytes;
+            bad[at] = static_cast<char>(bad[at] ^ (1 << (at % 7)));
+            const JournalRead read = ReadBytes(bad);
+            const std::string where = "version " + std::to_string(version) + " byte " + std::to_string(at);
+            ASSERT_EQ(read.outcome, ReadOutcome::Ok) << where;
+            std::vector<Point> expected = j.points;
+            expected.erase(expected.begin() + static_cast<qsizetype>(block) * perBlock,
+                           expected.begin() + static_cast<qsizetype>(block + 1) * perBlock);
+            EXPECT_EQ(BitsOf(read.run.channels[0].points), BitsOf(expected)) << where;
+            EXPECT_EQ(read.damagedBytes, j.starts[block + 1] - j.starts[block]) << where;
+            EXPECT_EQ(read.damagedStretches, 1) << where;
+            EXPECT_EQ(read.usedBytes + read.damagedBytes, bad.size()) << where;
+        }
+    }
+}
+
+TEST(JournalDamage, AnOldVersionJournalIsReadWhole)
+{
+    const BuiltJournal j = BuildJournal(kOldestVersion, 5, 30);
+    ASSERT_EQ(j.starts[1] - j.starts[0], 8 + 30 * 6);  // the old 8-byte block header
+    const JournalRead read = ReadBytes(j.bytes);
+    ASSERT_EQ(read.outcome, ReadOutcome::Ok);
+    EXPECT_EQ(read.usedBytes, j.bytes.size());
+    EXPECT_FALSE(read.Damaged());
+    EXPECT_EQ(read.run.createdWallMs, 1000);
+    EXPECT_EQ(read.run.lastPointWallMs, 0);  // not recorded by the old format: the file's time is shown
+    EXPECT_EQ(BitsOf(read.run.channels[0].points), BitsOf(j.points));
+}
+
+// What a cut write leaves at the end is no damage; anything else passed over is.
+TEST(JournalDamage, TailsAndGapsAreToldApart)
+{
+    const BuiltJournal j = BuildJournal(kVersion, 6, 20);
+    const QByteArray lastBlock = j.bytes.mid(j.starts[5]);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 damagedBytes;
+        size_t points;
+    } cases[] = {
+        {"zeros after the end (file grown, data never written)", j.bytes + QByteArray(5000, '\0'), 0, 120},
+        {"last block cut", j.bytes.left(j.bytes.size() - 7), 0, 100},
+        {"last block cut inside its marker", j.bytes.left(j.starts[5] + 2), 0, 100},
+        {"garbage between blocks", j.bytes.left(j.starts[3]) + QByteArray(333, 'x') + j.bytes.mid(j.starts[3]), 333, 120},
+        {"garbage at the end", j.bytes + QByteArray(50, 'x'), 50, 120},
+        {"a block zeroed in the middle",
+         j.bytes.left(j.starts[2]) + QByteArray(j.starts[3] - j.starts[2], '\0') + j.bytes.mid(j.starts[3]),
+         j.starts[3] - j.starts[2], 100},
+        {"first block gone, the rest whole", j.bytes.left(kHeaderSize) + j.bytes.mid(j.starts[0] + 5), j.starts[1] - j.starts[0] - 5,
+         100},
+    };
+    for (const auto& c : cases) {
+        const JournalRead read = ReadBytes(c.bytes);
+        ASSERT_EQ(read.outcome, ReadOutcome::Ok) << c.name;
+        EXPECT_EQ(read.damagedBytes, c.damagedBytes) << c.name;
+        EXPECT_EQ(read.Damaged(), c.damagedBytes > 0) << c.name;
+        EXPECT_EQ(read.run.channels[0].points.size(), c.points) << c.name;
+    }
+}
+
+// A crafted block whose checksum holds: point differences that add up past
+// the range of a 64-bit count of ms are taken as the writer would have
+// wrapped them, not as undefined behaviour.
+TEST(JournalReplay, HugeTimeDifferencesDoNotOverflow)
+{
+    std::vector<unsigned char> payload;
+    for (int i = 0; i < 3; ++i) {
+        payload.push_back(0x80);  // point, channel 1, varint X, float32 Y
+        // The zigzag varint of the largest positive difference.
+        payload.push_back(0xFE);
+        for (int b = 0; b < 8; ++b)
+            payload.push_back(0xFF);
+        payload.push_back(0x01);
+        for (int b = 0; b < 4; ++b)
+            payload.push_back(0);
+    }
+    RecoveredRun run;
+    EXPECT_TRUE(ReplayBlock(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size()), run));
+    EXPECT_EQ(run.channels[0].points.size(), 3u);
+}
+
 TEST(JournalRead, ForeignFilesAreToldApart)
 {
     QTemporaryDir dir;
     const QByteArray header = HeaderBytes(0);
     QByteArray wrongCheck = header;
     wrongCheck[20] = 1;
-    QByteArray otherVersion = header;
-    otherVersion[8] = 2;
+    const QByteArray otherVersion = HeaderBytes(0, kVersion + 1);
     // A block that checks but holds no records of this program.
     QByteArray strangeBlock = header;
     {
         const QByteArray payload("\x07\x07\x07", 3);
         const QByteArray length = QByteArray::fromHex("03000000");
         const quint32 crc = Crc32(payload.constData(), payload.size(), Crc32(length.constData(), 4));
-        strangeBlock += length;
+        strangeBlock += QByteArray(kBlockMarker, 4) + length;
         for (int i = 0; i < 4; ++i)
             strangeBlock += static_cast<char>(crc >> (8 * i));
         strangeBlock += payload;
@@ -516,6 +649,31 @@ TEST(JournalWrite, FullDiskIsReportedOnce)
     EXPECT_TRUE(journal->Failed());
     EXPECT_TRUE(reports[0].contains(QStringLiteral("не пишется"))) << reports[0].toStdString();
     EXPECT_TRUE(reports[0].contains(testing_support::DiskFullText())) << reports[0].toStdString();
+}
+
+// A journal that cannot start on a full disk says so in the system's words,
+// not only that its lock could not be taken.
+TEST(JournalWrite, FullDiskAtStartIsNamed)
+{
+    testing_support::SmallDisk disk(64);
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.WhyNot().toStdString();
+    const QString folder = disk.FilePath(QStringLiteral("journal"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile fill(disk.FilePath(QStringLiteral("fill")));
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray chunk(4096, 'x');
+        while (fill.write(chunk) == chunk.size()) {
+        }
+        fill.write(chunk.left(1));
+        while (fill.write("x", 1) == 1) {
+        }
+    }
+    ManualClock clock;
+    QString error;
+    EXPECT_FALSE(Journal::Create(folder, clock, &error));
+    EXPECT_TRUE(error.contains(testing_support::DiskFullText())) << error.toStdString();
 }
 
 }  // namespace
