@@ -11,4 +11,8 @@ if(UNIX)
   add_executable(bench_link_memory ${CMAKE_CURRENT_LIST_DIR}/LinkMemory.cpp)
   target_link_libraries(bench_link_memory PRIVATE rm9_app_ui)
   add_dependencies(bench_link_memory rm9-sim)
+  # Error boxes a noisy line shows to a user who reads each one.
+  add_executable(bench_noisy_line_boxes ${CMAKE_CURRENT_LIST_DIR}/NoisyLineBoxes.cpp)
+  target_link_libraries(bench_noisy_line_boxes PRIVATE rm9_app_ui)
+  add_dependencies(bench_noisy_line_boxes rm9-sim)
 endif()

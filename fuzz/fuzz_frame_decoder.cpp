@@ -18,6 +18,17 @@ using namespace rm9;
 
 struct Thrown {};
 
+// Moves a quiet time on at every look, so every bad frame shows its box in
+// both runs, whatever the machine's speed.
+class EveryBoxClock final : public Clock {
+public:
+    qint64 MonotonicMs() const override { return ms_ += link::FrameErrorNotices::kQuietMs; }
+    QDateTime Now() const override { return {}; }
+
+private:
+    mutable qint64 ms_ = 0;
+};
+
 class LoggedPanels final : public StatusPanels {
 public:
     explicit LoggedPanels(QStringList& log) : log_(log) {}
@@ -35,7 +46,7 @@ class Run {
 public:
     explicit Run(quint64 throwMask)
         : panels_(log), throwMask_(throwMask),
-          decoder(panels_, prompts, [this](const Measurement& m) { Dispatch(m); })
+          decoder(panels_, prompts, clock_, [this](const Measurement& m) { Dispatch(m); })
     {
         prompts.log = &log;
     }
@@ -83,6 +94,7 @@ private:
     }
 
     LoggedPanels panels_;
+    EveryBoxClock clock_;
     quint64 throwMask_;
     int measurements_ = 0;
     int depth_ = 0;

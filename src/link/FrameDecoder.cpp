@@ -19,11 +19,23 @@ const QString& ChannelNumberText(quint8 channelByte)
     return texts[channelByte];
 }
 
+const Clock& SystemClockInstance()
+{
+    static const SystemClock clock;
+    return clock;
+}
+
 }  // namespace
+
+FrameDecoder::FrameDecoder(StatusPanels& status, Prompts& prompts, const Clock& clock,
+                           std::function<void(const Measurement&)> dispatch)
+    : status_(status), notices_(prompts, clock), dispatch_(std::move(dispatch))
+{
+}
 
 FrameDecoder::FrameDecoder(StatusPanels& status, Prompts& prompts,
                            std::function<void(const Measurement&)> dispatch)
-    : status_(status), prompts_(prompts), dispatch_(std::move(dispatch))
+    : FrameDecoder(status, prompts, SystemClockInstance(), std::move(dispatch))
 {
 }
 
@@ -92,19 +104,19 @@ void FrameDecoder::Decode(const quint8* data, qsizetype size)
 void FrameDecoder::FrameStep()
 {
     if (frameXor_ != 0) {
-        prompts_.Error(QStringLiteral("Error CRC"));
+        notices_.Report(FrameErrorNotices::Kind::BadCheck);
         return;
     }
     status_.SetPanelText(3, RawBytesText());
     status_.SetPanelText(1, ChannelNumberText(frameBuf_[8]));
     if (frameBuf_[2] != kMeasurementCommand) {
-        prompts_.Error(QStringLiteral("Неизвестная команда"));
+        notices_.Report(FrameErrorNotices::Kind::UnknownCommand);
         return;
     }
     if (frameLen_ < kMeasurementLength) {
         // Such a frame does not hold the measurement fields; reading them
         // would pass off bytes of earlier frames as a new measurement.
-        prompts_.Error(QStringLiteral("Короткий кадр измерения"));
+        notices_.Report(FrameErrorNotices::Kind::ShortMeasurement);
         return;
     }
     const quint32 bits = (quint32(frameBuf_[3]) << 24) | (quint32(frameBuf_[4]) << 16)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "common/Measurement.h"
 #include "common/Prompts.h"
 #include "common/StatusPanels.h"
+#include "link/FrameErrorNotices.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -27,6 +29,8 @@ namespace rm9::link {
 // channel byte + 1 in panel 1; a measurement frame is then handed to the
 // dispatch. The frame buffer is never cleared: the panel 3 text of a frame
 // shorter than 15 bytes ends with bytes that earlier, longer frames left.
+// A bad frame (check, command or length) is told through FrameErrorNotices:
+// a spell of them shows one box at a time and the rest are counted.
 class FrameDecoder {
 public:
     static constexpr quint8 kSync = 0xA5;
@@ -36,6 +40,10 @@ public:
     static constexpr int kBufferSize = 258;  // the longest frame, L = 255
     static constexpr int kShownBytes = 15;
 
+    // `clock` times the quiet time after an error box; without one the
+    // system's clock does.
+    FrameDecoder(StatusPanels& status, Prompts& prompts, const Clock& clock,
+                 std::function<void(const Measurement&)> dispatch);
     FrameDecoder(StatusPanels& status, Prompts& prompts,
                  std::function<void(const Measurement&)> dispatch);
 
@@ -55,13 +63,17 @@ public:
     bool InFrame() const { return inFrame_; }
     quint8 FrameXor() const { return frameXor_; }
 
+    // Bad frames so far and which of them showed a box.
+    const FrameErrorNotices& Notices() const { return notices_; }
+    FrameErrorNotices& Notices() { return notices_; }
+
 private:
     void Decode(const quint8* data, qsizetype size);
     void FrameStep();
     QString RawBytesText() const;
 
     StatusPanels& status_;
-    Prompts& prompts_;
+    FrameErrorNotices notices_;
     std::function<void(const Measurement&)> dispatch_;
 
     std::array<quint8, kBufferSize> frameBuf_{};

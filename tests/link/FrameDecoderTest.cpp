@@ -235,5 +235,134 @@ TEST_F(FrameDecoderTest, BytesAfterAFailedDispatchAreDecodedNextTime)
     EXPECT_EQ(Channels(), (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+// A noisy line: every bad frame used to queue its own modal box, so a spell of
+// them locked the user out. Now one box shows, the rest are counted, and the
+// next box waits for a quiet time after the last one closed.
+struct SpellCase {
+    std::string name;
+    FrameErrorNotices::Kind kind;
+    QByteArray badFrame;
+};
+
+std::ostream& operator<<(std::ostream& os, const SpellCase& c) { return os << c.name; }
+
+QByteArray BadCheckFrame()
+{
+    QByteArray bad = EncodeMeasurementFrame(0, 1.5f, 0, "pH");
+    bad[5] = char(bad[5] ^ 0x40);
+    return bad;
+}
+
+class BadFrameSpell : public testing::TestWithParam<SpellCase> {
+protected:
+    RecordingPanels panels;
+    FakePrompts prompts;
+    ManualClock clock;
+    std::vector<float> values;
+    FrameDecoder decoder{panels, prompts, clock,
+                         [this](const Measurement& m) { values.push_back(float(m.Value)); }};
+
+    static QByteArray Good(float value) { return EncodeMeasurementFrame(2, value, 0, "Ca"); }
+    // Good frames 1..goods, each followed by `bad` bad frames.
+    static QByteArray Spell(const QByteArray& badFrame, int goods, int bad, float first = 1)
+    {
+        QByteArray bytes;
+        for (int g = 0; g < goods; ++g) {
+            bytes += Good(first + float(g));
+            for (int b = 0; b < bad; ++b)
+                bytes += badFrame;
+        }
+        return bytes;
+    }
+    static std::vector<float> Range(float from, float to)
+    {
+        std::vector<float> out;
+        for (float v = from; v <= to; ++v)
+            out.push_back(v);
+        return out;
+    }
+};
+
+TEST_P(BadFrameSpell, ShowsOneBoxCountsTheRestAndShowsAgainOnlyAfterTheQuietTime)
+{
+    const SpellCase& c = GetParam();
+    const QString box = QStringLiteral("Error: ") + FrameErrorNotices::BoxText(c.kind);
+    const auto& notices = decoder.Notices();
+    // The box stays open five seconds while the line goes on failing; the
+    // quiet time counts from its closing.
+    bool nested = false;
+    prompts.onBox = [&] {
+        if (nested)
+            return;
+        nested = true;
+        clock.AdvanceMs(5000);
+        decoder.Feed(Spell(c.badFrame, 10, 30, 11));
+    };
+    decoder.Feed(Spell(c.badFrame, 10, 30));
+    EXPECT_EQ(prompts.boxes, QStringList{box});
+    EXPECT_EQ(notices.Count(c.kind), 600);
+    EXPECT_EQ(notices.Unshown(c.kind), 599);
+    EXPECT_EQ(values, Range(1, 20));  // good frames around the bad ones, in order
+
+    clock.AdvanceMs(FrameErrorNotices::kQuietMs - 1);
+    decoder.Feed(Spell(c.badFrame, 5, 4, 21));
+    EXPECT_EQ(prompts.boxes.size(), 1);
+    EXPECT_EQ(notices.Count(c.kind), 620);
+
+    clock.AdvanceMs(1);
+    decoder.Feed(Spell(c.badFrame, 5, 4, 26));
+    EXPECT_EQ(prompts.boxes, (QStringList{box, box}));  // a new spell: one new box
+    EXPECT_EQ(notices.Count(c.kind), 640);
+    EXPECT_EQ(notices.Unshown(c.kind), 638);
+    EXPECT_EQ(values, Range(1, 30));
+    EXPECT_TRUE(notices.CountsText().contains(FrameErrorNotices::BoxText(c.kind) + QStringLiteral(": 640")));
+
+    decoder.Notices().ResetCounts();
+    EXPECT_EQ(notices.Count(c.kind), 0);
+    EXPECT_EQ(notices.Unshown(c.kind), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BadFrameSpell,
+    testing::Values(SpellCase{"BadCheck", FrameErrorNotices::Kind::BadCheck, BadCheckFrame()},
+                    SpellCase{"UnknownCommand", FrameErrorNotices::Kind::UnknownCommand,
+                              WithCheck(Hex("A50BD33F800000000470482020"))},
+                    SpellCase{"ShortMeasurement", FrameErrorNotices::Kind::ShortMeasurement,
+                              WithCheck(Hex("A502D207"))}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BadFrameNoise, KindsTakingTurnsStillShowOneBoxAtATimeWithQuietTimesBetween)
+{
+    // Random noise fails the check mostly and now and then passes it with a
+    // command that is none: boxes of the two kinds must not take turns.
+    RecordingPanels panels;
+    FakePrompts prompts;
+    ManualClock clock;
+    int good = 0;
+    FrameDecoder decoder{panels, prompts, clock, [&](const Measurement&) { ++good; }};
+    const QByteArray unknown = WithCheck(Hex("A501C1"));
+    constexpr qint64 kReadingMs = 3000;  // every box is read for a while
+    std::vector<qint64> openedAt;
+    prompts.onBox = [&] {
+        openedAt.push_back(clock.MonotonicMs());
+        clock.AdvanceMs(kReadingMs);
+    };
+    for (int i = 0; i < 100; ++i) {
+        decoder.Feed(BadCheckFrame() + unknown + Frame(1));
+        clock.AdvanceMs(100);
+    }
+    // Boxes at 0, 5, 10, 15 and 20 s of the noise, all of the first kind met.
+    ASSERT_EQ(prompts.boxes.size(), 5);
+    EXPECT_EQ(prompts.boxes.count("Error: Error CRC"), 5);
+    for (size_t i = 1; i < openedAt.size(); ++i)
+        EXPECT_GE(openedAt[i] - (openedAt[i - 1] + kReadingMs), FrameErrorNotices::kQuietMs);
+    EXPECT_EQ(good, 100);
+    EXPECT_EQ(decoder.Notices().Count(FrameErrorNotices::Kind::BadCheck), 100);
+    EXPECT_EQ(decoder.Notices().Count(FrameErrorNotices::Kind::UnknownCommand), 100);
+    EXPECT_EQ(decoder.Notices().CountsText(),
+              QStringLiteral("С подключения:\nError CRC: 100\nНеизвестная команда: 100\n"
+                             "Короткий кадр измерения: 0"));
+}
+
 }  // namespace
 }  // namespace rm9::link
