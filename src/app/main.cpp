@@ -8,6 +8,7 @@
 #include "app/WindowSet.h"
 #include "app/MainWindow.h"
 #include "app/ParentConsole.h"
+#include "app/SystemEnd.h"
 #include "common/Clock.h"
 #include "common/Version.h"
 #include "journal/Journal.h"
@@ -110,6 +111,11 @@ int main(int argc, char** argv)
 
     app::QtPrompts prompts;
     application.SetPrompts(&prompts);
+    // Logout, shutdown, Ctrl+C: watched before the journal exists, answered
+    // once the windows do.
+    app::SystemEnd systemEnd;
+    if (QString watchError; !systemEnd.Watch(&watchError))
+        std::fprintf(stderr, "%s\n", qPrintable(watchError));
     SystemClock clock;
     link::QtSerialPortAdapter port;
     // This program's crash journal, locked for as long as it runs; it outlives
@@ -123,14 +129,15 @@ int main(int argc, char** argv)
                                 || settings.value(QStringLiteral("ui/showSensorArrayButton"), false).toBool(),
                             recordingJournal.get()});
     windows.MainWindow().show();
+    systemEnd.SetTargets(&windows.MainWindow(), recordingJournal.get());
     if (!recordingJournal)
         prompts.Error(QStringLiteral("Журнал записи не создан (%1): данные записи не защищены от сбоя.").arg(journalError));
     app::OfferLeftoverJournals(journalFolder, windows.MainWindow(), prompts, recordingJournal != nullptr,
                                &windows.MainWindow());
     const int result = QApplication::exec();
-    // A normal end: the user had the chance to save.
-    if (recordingJournal)
-        recordingJournal->CloseAndRemove();
+    // A normal end: the user had the chance to save (after a system's request
+    // the journal is kept when it holds points).
+    systemEnd.AfterEventLoop();
     application.SetPrompts(nullptr);
     return result;
 }
