@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "about/AboutBox.h"
+#include "app/CountsTip.h"
 #include "app/HintTracker.h"
 #include "app/QtPrompts.h"
 #include "app/SteadyLabel.h"
@@ -284,7 +285,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
             [this](double e) { run_->CountdownStep(e); }},
         separator_);
     decoder_ = std::make_unique<link::FrameDecoder>(
-        status, services_.prompts, [this](const Measurement& m) { dispatcher_->Dispatch(m); });
+        status, services_.prompts, services_.clock,
+        [this](const Measurement& m) { dispatcher_->Dispatch(m); });
     link_ = std::make_unique<link::SerialLink>(
         services_.port, services_.prompts, [this](QByteArrayView bytes) { ReceiveBytes(bytes); });
     state_.TimeOriginMs = services_.clock.MonotonicMs();
@@ -465,6 +467,9 @@ QWidget* MainWindow::BuildStatusBar()
         row->addWidget(new SteadyLabelBox(panel, bar), i == 3 ? 1 : 0);
         panelSlots_[static_cast<size_t>(i)] = texts_->Add(panel);
     }
+    // Bad frames that showed no box are counted, not hidden; the panels' own
+    // texts stay as they are.
+    SetCountsTip(bar, [this] { return decoder_->Notices().CountsText(); });
     return bar;
 }
 
@@ -531,6 +536,7 @@ void MainWindow::ToggleConnection()
     }
     portList_->setEnabled(false);
     connectButton_->setText(QStringLiteral("Откл"));
+    decoder_->Notices().ResetCounts();  // the status bar's tip counts from here
     run_->Clear();
 }
 
@@ -673,14 +679,19 @@ void MainWindow::ReceiveBytes(QByteArrayView bytes)
     chart_->ServeFrameIfDue();
 }
 
+QString MainWindow::SaveIonState()
+{
+    const QString stateFile = workDir_ + QStringLiteral("ion_c.dsk");
+    const QString error = services_.ionStore.SaveIonState(stateFile);
+    return error.isEmpty() ? QString() : IoErrorText(stateFile, error);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The close is never refused, but potentials that could not be kept are
     // not lost in silence: the user reads why before the program ends.
-    const QString stateFile = workDir_ + QStringLiteral("ion_c.dsk");
-    const QString error = services_.ionStore.SaveIonState(stateFile);
-    if (!error.isEmpty())
-        services_.prompts.Error(IoErrorText(stateFile, error));
+    if (const QString error = SaveIonState(); !error.isEmpty())
+        services_.prompts.Error(error);
     event->accept();
     QCoreApplication::quit();
 }

@@ -99,6 +99,9 @@ public:
     // Puts the latest texts on the screen now instead of at the next turn of
     // the event loop.
     void FlushDisplay();
+    // Saves the sensor-array store to ion_c.dsk in the work folder: empty, or
+    // the text of the error box that tells why it failed.
+    QString SaveIonState();
 
 public Q_SLOTS:
     // The start-up steps: work folder, state file, position, decoder, port and

@@ -7,6 +7,8 @@
 #include "common/Errors.h"
 #include "link/ComPorts.h"
 #include "link/FrameDecoder.h"
+#include "link/FrameEncoder.h"
+#include "link/SerialLink.h"
 #include "link/Port.h"
 #include "sensorarray/IonStore.h"
 #include "support/FakePrompts.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace rm9::app {
 namespace {
@@ -344,6 +349,63 @@ TEST_F(MainWindowTest, AFailedAutomaticSaveIsShownAndTheRestOfTheDeliveryIsStill
     ASSERT_FALSE(prompts_.boxes.isEmpty());
     EXPECT_TRUE(prompts_.boxes.last().startsWith(QStringLiteral("RM-9: Ошибка записи файла"))) << prompts_.boxes.join('|').toStdString();
     EXPECT_EQ(window_.StatusPanelText(1), QStringLiteral("2"));  // the frame after it was decoded
+}
+
+TEST_F(MainWindowTest, ANoisyLineShowsOneBoxAtATimeCountsTheRestAndLeavesTheUserInControl)
+{
+    port_.devices << link::ComPortMap().DeviceFor(QStringLiteral("COM1"));
+    auto* connect = Find<QPushButton>("BitBtn7");
+    QTest::mouseClick(connect, Qt::LeftButton);
+    ASSERT_EQ(connect->text(), QStringLiteral("Откл"));
+    Find<QCheckBox>("CheckBox1")->setChecked(true);
+    Find<QPushButton>("Button8")->click();  // record, so every good frame leaves a point
+
+    QByteArray bad = kPhFrame;
+    bad[5] = static_cast<char>(bad[5] ^ 0x40);
+    float next = 1;
+    const auto noise = [&](int goods) {
+        QByteArray bytes;
+        for (int g = 0; g < goods; ++g)
+            bytes += link::EncodeMeasurementFrame(0, next++, 0, "pH") + bad.repeated(20);
+        return bytes;
+    };
+    const auto drain = [&] {
+        for (int i = 0; i < 10000 && (!port_.incoming.isEmpty() || window_.Link().QueuedBytes() > 0); ++i)
+            window_.Link().Poll();
+    };
+    // The first box is read for ten seconds while the line keeps failing.
+    bool read = false;
+    prompts_.onBox = [&] {
+        if (std::exchange(read, true))
+            return;
+        clock_.AdvanceMs(10000);
+        port_.incoming += noise(30);
+        window_.Link().ReadPort();
+    };
+    port_.incoming = noise(30);
+    drain();
+    prompts_.onBox = {};
+    EXPECT_EQ(prompts_.boxes, QStringList{QStringLiteral("Error: Error CRC")});
+    const channels::Series& s = window_.Channels().SeriesOf(1);
+    ASSERT_EQ(s.Count(), 60);
+    for (int i = 0; i < s.Count(); ++i)
+        ASSERT_EQ(s.Y(i), i + 1.0) << i;  // every good frame, in order
+
+    // Noise goes on: for two seconds after the box no new one stands between
+    // the user and "Откл" or the window's close.
+    clock_.AdvanceMs(1900);
+    port_.incoming = noise(5);
+    drain();
+    EXPECT_EQ(prompts_.boxes.size(), 1);
+    QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+    QApplication::sendEvent(Find<QWidget>("StatusBar1"), &tip);
+    EXPECT_EQ(Find<QWidget>("StatusBar1")->toolTip(),
+              QStringLiteral("С подключения:\nError CRC: 1300\nНеизвестная команда: 0\n"
+                             "Короткий кадр измерения: 0"));
+    QTest::mouseClick(connect, Qt::LeftButton);
+    EXPECT_EQ(connect->text(), QStringLiteral("Вкл"));
+    EXPECT_TRUE(window_.close());
+    EXPECT_EQ(prompts_.boxes.size(), 1);
 }
 
 TEST_F(MainWindowTest, ClosingSavesTheStateFileInTheStartFolderWhereverTheCurrentFolderMoved)
