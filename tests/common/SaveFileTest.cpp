@@ -1,6 +1,6 @@
 // WriteWholeFile, TextFileWriter and OpenRegularFileForReading on every
-// system; what only POSIX or only Windows has is in SaveFilePosixTest.cpp and
-// SaveFileWindowsTest.cpp.
+// system; what only POSIX or only Windows has is in SaveFileTestPosix.cpp and
+// SaveFileTestWindows.cpp.
 #include "common/Errors.h"
 #include "common/SaveFile.h"
 
