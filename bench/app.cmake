@@ -25,3 +25,7 @@ endif()
 # The changing texts of one display frame, painted by QLabel and by SteadyLabel.
 add_executable(bench_labels ${CMAKE_CURRENT_LIST_DIR}/LabelBench.cpp)
 target_link_libraries(bench_labels PRIVATE rm9_app_ui benchmark::benchmark rm9_gui_bench_main)
+
+# What the next start would find in crash journals (for the figure scripts).
+add_executable(rm9-journal-info ${CMAKE_CURRENT_LIST_DIR}/JournalInfo.cpp)
+target_link_libraries(rm9-journal-info PRIVATE rm9_journal)
