@@ -4,7 +4,8 @@
 // that are framed as blocks with valid checksums, so the record replay sees
 // any records. Every read stays within what the file holds, finds no damage
 // in a journal of whole blocks, and a journal read from a file (one input in
-// 32) reads as it does from memory.
+// 32) reads as it does from memory. The quick look for restore records (the
+// start-up's first pass) accepts every journal the whole read accepts.
 
 #include "FuzzSupport.h"
 #include "journal/JournalReader.h"
@@ -56,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (read.outcome == journal::ReadOutcome::Ok)
             RM9_FUZZ_CHECK(!read.Damaged() && read.usedBytes == bytes.size());
     }
+
+    const journal::JournalRead quick =
+        journal::ReadJournalBytes(bytes.constData(), bytes.size(), {}, journal::ReadDepth::RestoreRecords);
+    if (read.outcome == journal::ReadOutcome::Ok)
+        RM9_FUZZ_CHECK(quick.outcome == journal::ReadOutcome::Ok && quick.usedBytes <= read.usedBytes);
 
     static unsigned runs = 0;
     if (runs++ % 32 != 0)

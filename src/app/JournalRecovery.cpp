@@ -5,7 +5,9 @@
 #include "common/LocaleText.h"
 #include "files/GraphFileName.h"
 #include "files/GraphFiles.h"
+#include "journal/Journal.h"
 #include "journal/JournalReader.h"
+#include "journal/JournalRestore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,8 +27,8 @@ QString DateTimeText(const QDateTime& t)
 }
 
 // Reads a journal behind a cancellable progress dialog, which shows itself
-// only when the reading takes a while.
-journal::JournalRead ReadWithProgress(const QString& path, QWidget* parent)
+// only when the reading takes a while; the system's end (`ending`) stops it too.
+journal::JournalRead ReadWithProgress(const QString& path, QWidget* parent, const std::function<bool()>& ending)
 {
     QProgressDialog progress(QStringLiteral("Чтение данных прерванной записи…"), QStringLiteral("Отмена"),
                              0, 1000, parent);
@@ -36,9 +38,9 @@ journal::JournalRead ReadWithProgress(const QString& path, QWidget* parent)
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.setValue(0);
-    return journal::ReadJournal(path, [&progress](qint64 done, qint64 total) {
+    return journal::ReadJournal(path, [&progress, &ending](qint64 done, qint64 total) {
         progress.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
-        return !progress.wasCanceled();
+        return !progress.wasCanceled() && !(ending && ending());
     });
 }
 
@@ -67,33 +69,93 @@ QStringList SaveRecovered(MainWindow& window, Prompts& prompts, const QString& g
     return written;
 }
 
-void Offer(journal::LeftoverJournal& leftover, MainWindow& window, Prompts& prompts, bool currentKeepsData,
-           QWidget* progressParent)
+// What the offers of one start share.
+struct OfferContext {
+    MainWindow& window;
+    Prompts& prompts;
+    journal::Journal* currentJournal;
+    QWidget* progressParent;
+    const std::function<bool()>& ending;
+    bool restored = false;  // a run is in the window now
+    bool Ending() const { return ending && ending(); }
+};
+
+QString AsideText(const QString& aside, const QString& why)
 {
-    journal::JournalRead read = ReadWithProgress(leftover.path, progressParent);
+    return aside.isEmpty() ? QStringLiteral("Его не удалось отложить (%1).").arg(why)
+                           : QStringLiteral("Он отложен под именем %1.").arg(Native(aside));
+}
+
+// Puts the run back and records it in the window's own journal; true once
+// that record is durable, so that the old journal may go.
+bool RestoreRecorded(OfferContext& c, const QString& path, journal::RecoveredRun run, bool damaged)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (c.currentJournal)
+        c.currentJournal->BeginRestore(name);
+    RestoreRun(c.window, std::move(run));
+    c.restored = true;
+    return c.currentJournal && c.currentJournal->FinishRestore(name, damaged);
+}
+
+void AfterRestore(OfferContext& c, const QString& graphFileName, bool armed)
+{
+    if (!armed) {
+        c.prompts.Information(QStringLiteral("Данные записи восстановлены. Подключение к прибору очищает графики: "
+                                             "сохраните их кнопкой \"Запись\"."));
+        return;
+    }
+    const QStringList written = SaveRecovered(c.window, c.prompts, graphFileName);
+    if (!written.isEmpty())
+        c.prompts.Information(QStringLiteral("Данные записи восстановлены; графики записаны в файлы:\n") + written.join(QLatin1Char('\n')));
+}
+
+QDateTime InterruptedAt(const journal::JournalRead& read, const QString& path)
+{
     // When its last points were recorded; the file's time for an old journal.
     const QDateTime recorded = QDateTime::fromMSecsSinceEpoch(read.run.lastPointWallMs);
-    const QDateTime interrupted = read.run.lastPointWallMs > 0 && recorded.isValid()
-                                      ? recorded
-                                      : QFileInfo(leftover.path).lastModified();
+    return read.run.lastPointWallMs > 0 && recorded.isValid() ? recorded : QFileInfo(path).lastModified();
+}
+
+QString QuestionText(const journal::JournalRead& read, const QDateTime& interrupted)
+{
+    QString question = QStringLiteral("Восстановить данные записи, прерванной %1? (%2 точек)")
+                           .arg(DateTimeText(interrupted), QString::number(read.run.PointCount()));
+    if (read.Damaged())
+        question += QStringLiteral(" Часть журнала повреждена и пропущена (байт: %1).").arg(read.damagedBytes);
+    return question;
+}
+
+// False when the system's end interrupted the offer: nothing more is asked.
+bool Offer(journal::LeftoverJournal& leftover, OfferContext& c)
+{
+    Prompts& prompts = c.prompts;
+    journal::JournalRead read = ReadWithProgress(leftover.path, c.progressParent, c.ending);
+    const QDateTime interrupted = InterruptedAt(read, leftover.path);
+    if (c.Ending()) {
+        leftover.lock.reset();  // a leftover still, for the next start
+        return false;
+    }
+    QString why;
     switch (read.outcome) {
     case journal::ReadOutcome::CannotOpen:
         prompts.Error(QStringLiteral("Журнал записи %1 не читается: %2.").arg(Native(leftover.path), read.errorText));
-        return;
+        return true;
     case journal::ReadOutcome::Foreign: {
         const QString path = leftover.path;
-        const QString aside = journal::SetAside(leftover, QStringLiteral("damaged"), QDateTime::currentDateTime());
+        const QString aside = journal::SetAside(leftover, QStringLiteral("damaged"), QDateTime::currentDateTime(), &why);
         prompts.Error(QStringLiteral("Файл %1 в папке журналов не является журналом записи RM-9 или повреждён. %2")
-                          .arg(Native(path),
-                               aside.isEmpty() ? QStringLiteral("Его не удалось отложить.")
-                                               : QStringLiteral("Он отложен под именем %1.").arg(Native(aside))));
-        return;
+                          .arg(Native(path), AsideText(aside, why)));
+        return true;
     }
     case journal::ReadOutcome::Cancelled: {
-        const QString aside = journal::SetAside(leftover, QStringLiteral("interrupted"), interrupted);
+        const QString aside = journal::SetAside(leftover, QStringLiteral("interrupted"), interrupted, &why);
         if (!aside.isEmpty())
             prompts.Information(QStringLiteral("Чтение прервано. Данные прерванной записи сохранены в файле %1.").arg(Native(aside)));
-        return;
+        else
+            prompts.Error(QStringLiteral("Журнал записи %1 не удалось отложить (%2); он будет предложен снова.")
+                              .arg(Native(leftover.path), why));
+        return true;
     }
     case journal::ReadOutcome::Ok:
         break;
@@ -107,44 +169,65 @@ void Offer(journal::LeftoverJournal& leftover, MainWindow& window, Prompts& prom
         if (!damaged) {
             // Nothing was recorded: there is nothing to offer or keep.
             journal::Remove(leftover);
-            return;
+            return true;
         }
         const QString path = leftover.path;
-        const QString aside = journal::SetAside(leftover, asidePrefix, interrupted);
+        const QString aside = journal::SetAside(leftover, asidePrefix, interrupted, &why);
         prompts.Error(QStringLiteral("Журнал записи %1 повреждён, точек в нём не найдено. %2")
-                          .arg(Native(path),
-                               aside.isEmpty() ? QStringLiteral("Его не удалось отложить.")
-                                               : QStringLiteral("Он отложен под именем %1.").arg(Native(aside))));
-        return;
+                          .arg(Native(path), AsideText(aside, why)));
+        return true;
     }
-    QString question = QStringLiteral("Восстановить данные записи, прерванной %1? (%2 точек)")
-                           .arg(DateTimeText(interrupted), QString::number(points));
-    if (damaged)
-        question += QStringLiteral(" Часть журнала повреждена и пропущена (байт: %1).").arg(read.damagedBytes);
-    const bool restore = prompts.Question(question);
+    const bool restore = prompts.Question(QuestionText(read, interrupted));
+    if (!restore && c.Ending()) {
+        leftover.lock.reset();
+        return false;
+    }
     if (!restore) {
-        const QString aside = journal::SetAside(leftover, asidePrefix, interrupted);
+        const QString aside = journal::SetAside(leftover, asidePrefix, interrupted, &why);
         if (aside.isEmpty())
-            prompts.Error(QStringLiteral("Журнал записи %1 не удалось отложить; он будет предложен снова.").arg(Native(leftover.path)));
+            prompts.Error(QStringLiteral("Журнал записи %1 не удалось отложить (%2); он будет предложен снова.")
+                              .arg(Native(leftover.path), why));
         else
             prompts.Information(QStringLiteral("Данные прерванной записи сохранены в файле %1.").arg(Native(aside)));
-        return;
+        return true;
     }
     const QString graphFileName = read.run.graphFileName;
     const bool armed = !read.run.autoSaveText.isEmpty() && !graphFileName.isEmpty();
-    RestoreRun(window, std::move(read.run));
-    if (currentKeepsData && !damaged)
-        journal::Remove(leftover);
-    else
-        journal::SetAside(leftover, asidePrefix, interrupted);
-    if (!armed) {
-        prompts.Information(QStringLiteral("Данные записи восстановлены. Подключение к прибору очищает графики: "
-                                           "сохраните их кнопкой \"Запись\"."));
-        return;
+    const bool durable = RestoreRecorded(c, leftover.path, std::move(read.run), damaged);
+    const QString path = leftover.path;
+    if (durable && !damaged) {
+        if (!journal::Remove(leftover, &why))
+            prompts.Error(QStringLiteral("Журнал записи %1 не удалось удалить (%2).").arg(Native(path), why));
+    } else if (journal::SetAside(leftover, asidePrefix, interrupted, &why).isEmpty()) {
+        prompts.Error(QStringLiteral("Журнал записи %1 не удалось отложить (%2); он будет предложен снова.")
+                          .arg(Native(path), why));
     }
-    const QStringList written = SaveRecovered(window, prompts, graphFileName);
-    if (!written.isEmpty())
-        prompts.Information(QStringLiteral("Данные записи восстановлены; графики записаны в файлы:\n") + written.join(QLatin1Char('\n')));
+    AfterRestore(c, graphFileName, armed);
+    return true;
+}
+
+// A journal whose lock cannot be taken: read and offered, left where it is.
+bool OfferUntaken(const journal::UntakenJournal& untaken, OfferContext& c)
+{
+    journal::JournalRead read = ReadWithProgress(untaken.path, c.progressParent, c.ending);
+    if (c.Ending())
+        return false;
+    if (read.outcome != journal::ReadOutcome::Ok || read.run.PointCount() == 0) {
+        if (read.outcome == journal::ReadOutcome::CannotOpen)
+            c.prompts.Error(QStringLiteral("Журнал записи %1 не читается: %2.").arg(Native(untaken.path), read.errorText));
+        return true;  // nothing to offer; it cannot be moved either
+    }
+    const QString question = QuestionText(read, InterruptedAt(read, untaken.path))
+        + QStringLiteral(" Журнал %1 нельзя забрать из папки журналов (%2): он останется на месте.")
+              .arg(Native(untaken.path), untaken.why);
+    const bool restore = c.prompts.Question(question);
+    if (!restore)
+        return !c.Ending();
+    const QString graphFileName = read.run.graphFileName;
+    const bool armed = !read.run.autoSaveText.isEmpty() && !graphFileName.isEmpty();
+    RestoreRecorded(c, untaken.path, std::move(read.run), read.Damaged());
+    AfterRestore(c, graphFileName, armed);
+    return true;
 }
 
 }  // namespace
@@ -160,6 +243,8 @@ void RestoreRun(MainWindow& window, journal::RecoveredRun run)
     channels::ChannelPanel& panel = window.Channels();
     for (int k = 1; k <= channels::kChannelCount; ++k) {
         journal::RecoveredChannel& channel = run.channels[static_cast<size_t>(k - 1)];
+        // The recovered points' elapsed times count from another run's origin.
+        window.State().ChannelsWithoutClock[static_cast<size_t>(k - 1)] = !channel.points.empty();
         panel.SeriesOf(k).ReplaceSorted(std::move(channel.points));
         panel.SetMarked(k, channel.marked);
         // An unmarked channel shows its digit and no readout, as its box says.
@@ -175,11 +260,34 @@ void RestoreRun(MainWindow& window, journal::RecoveredRun run)
 }
 
 void OfferLeftoverJournals(const QString& folder, MainWindow& window, Prompts& prompts,
-                           bool currentJournalKeepsData, QWidget* progressParent)
+                           journal::Journal* currentJournal, QWidget* progressParent,
+                           const std::function<bool()>& ending)
 {
-    std::vector<journal::LeftoverJournal> leftovers = journal::TakeLeftoverJournals(folder);
-    for (journal::LeftoverJournal& leftover : leftovers)
-        Offer(leftover, window, prompts, currentJournalKeepsData, progressParent);
+    std::vector<journal::UntakenJournal> untaken;
+    std::vector<journal::LeftoverJournal> leftovers = journal::TakeLeftoverJournals(folder, &untaken);
+    const journal::SettledRestores settled = journal::SettleRestores(leftovers, QDateTime::currentDateTime());
+    OfferContext context{window, prompts, currentJournal, progressParent, ending};
+    for (const journal::SettledRestores::Failure& failure : settled.failures) {
+        if (!context.Ending())
+            prompts.Error(QStringLiteral("Журнал записи %1 не удалось убрать из папки журналов (%2).")
+                              .arg(Native(failure.path), failure.why));
+    }
+    // One run is put back at a start: a second would replace it in the
+    // channels once its own journal was gone. The rest stay leftovers (their
+    // locks go with `leftovers`) for the next start.
+    const auto restEndsHere = [&](bool more) {
+        if (context.restored && more)
+            prompts.Information(QStringLiteral("Другие журналы прерванных записей будут предложены при следующем запуске."));
+        return context.restored;
+    };
+    for (size_t i = 0; i < leftovers.size(); ++i) {
+        if (!Offer(leftovers[i], context) || restEndsHere(i + 1 < leftovers.size() || !untaken.empty()))
+            return;
+    }
+    for (size_t i = 0; i < untaken.size(); ++i) {
+        if (!OfferUntaken(untaken[i], context) || restEndsHere(i + 1 < untaken.size()))
+            return;
+    }
 }
 
 }  // namespace rm9::app

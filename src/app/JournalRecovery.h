@@ -5,8 +5,13 @@
 #include "journal/JournalFolder.h"
 
 #include <QString>
+#include <functional>
 
 class QWidget;
+
+namespace rm9::journal {
+class Journal;
+}
 
 namespace rm9::app {
 
@@ -27,10 +32,22 @@ QString RecoveredGraphFileName(const QString& graphFileName);
 // with a message. A journal with damage (passed over by the reader) says so in
 // the question and is set aside as "damaged-…" whatever the answer, and also
 // when nothing in it could be read: it is never removed.
-// `currentJournalKeepsData`: the window's own journal now holds what was put
-// back, so an undamaged old one may go.
+// `currentJournal` (the window's own journal, or null) records what is put
+// back; the old journal goes only once that record is durable there (see
+// Journal::FinishRestore), and a restore that a crash interrupted is settled
+// first (SettleRestores): each run is offered once, never twice.
+// A journal whose lock cannot be taken (a read-only folder, a full disk) is
+// offered all the same, read only: the question says it stays where it is and
+// why; it is neither removed nor set aside.
+// Once a run is put back, the other leftovers are left for the next start
+// (a second "Да" would replace the first run in the channels after its journal
+// had gone), and the user is told so.
+// `ending`: the system asks the program to end (SystemEnd). A question it
+// interrupts is no answer: the journal stays a leftover for the next start and
+// nothing more is asked.
 void OfferLeftoverJournals(const QString& folder, MainWindow& window, Prompts& prompts,
-                           bool currentJournalKeepsData, QWidget* progressParent = nullptr);
+                           journal::Journal* currentJournal, QWidget* progressParent = nullptr,
+                           const std::function<bool()>& ending = {});
 
 // Puts a recovered run into the window; the recording stays stopped.
 void RestoreRun(MainWindow& window, journal::RecoveredRun run);

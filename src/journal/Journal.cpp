@@ -16,19 +16,6 @@ namespace {
 // Y values go in records of at most this many, so no record nears the block limit.
 constexpr qsizetype kYValuesPerRecord = 65536;
 
-// Why nothing can be written in `folder`, in the system's words (a full disk,
-// a folder without write permission); empty when a small file can be written.
-QString WhyNotWritable(const QString& folder, qint64 pid)
-{
-    QFile probe(QStringLiteral("%1/.rm9-probe-%2").arg(folder).arg(pid));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return probe.errorString();
-    const QString why = probe.write("x", 1) == 1 ? QString() : probe.errorString();
-    probe.close();
-    probe.remove();
-    return why;
-}
-
 }  // namespace
 
 Journal::Journal(const Clock& clock, std::unique_ptr<QLockFile> lock)
@@ -44,7 +31,13 @@ Journal::Journal(const Clock& clock, std::unique_ptr<QLockFile> lock)
 std::unique_ptr<Journal> Journal::Create(const QString& folder, const Clock& clock, QString* error)
 {
     if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("нельзя создать папку %1").arg(QDir::toNativeSeparators(folder));
+        // The cause is in the nearest folder that exists.
+        QString parent = folder;
+        while (!QFileInfo(parent).isDir() && QFileInfo(parent).dir().path() != parent)
+            parent = QFileInfo(parent).dir().path();
+        const QString why = WhyNotWritable(parent);
+        *error = QStringLiteral("нельзя создать папку %1").arg(QDir::toNativeSeparators(folder))
+                 + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
         return nullptr;
     }
     // Time and process id make the name; a leftover of the same name (a
@@ -60,7 +53,7 @@ std::unique_ptr<Journal> Journal::Create(const QString& folder, const Clock& clo
         // cannot be written at all, and the message says why.
         const QString why = lock->error() == QLockFile::LockFailedError
                                 ? QString()
-                                : WhyNotWritable(folder, QCoreApplication::applicationPid());
+                                : WhyNotWritable(folder);
         *error = why.isEmpty() ? QStringLiteral("нельзя заблокировать %1").arg(QDir::toNativeSeparators(LockPathOf(path)))
                                : QStringLiteral("нельзя записать в папку %1: %2").arg(QDir::toNativeSeparators(folder), why);
         return nullptr;
@@ -163,6 +156,25 @@ void Journal::AutoSave(const QString& graphFileName, const QString& autoSaveText
     if (failed_)
         return;
     encoder_.AutoSave(graphFileName, autoSaveText);
+}
+
+void Journal::BeginRestore(const QString& journalName)
+{
+    if (failed_)
+        return;
+    WriteBlock();
+    encoder_.RestoringFrom(journalName);
+    WriteBlock();
+}
+
+bool Journal::FinishRestore(const QString& journalName, bool sourceDamaged)
+{
+    if (failed_ || !file_.isOpen())
+        return false;
+    WriteBlock();  // the restored points first: the record comes after all of them
+    encoder_.RestoreComplete(journalName, sourceDamaged);
+    Sync();
+    return !failed_;
 }
 
 void Journal::WatchedTexts(bool withReadouts)

@@ -47,6 +47,14 @@ public:
     void Recording(bool on);
     void AutoSave(const QString& graphFileName, const QString& autoSaveText);
 
+    // A leftover journal's run is put back into the channels: BeginRestore
+    // before its points are recorded, FinishRestore once they are. Each writes
+    // its record as the first of a block of its own; FinishRestore then makes
+    // the file durable and returns true only when it is: the leftover
+    // (`journalName`, its file name) may go from then on, not before.
+    void BeginRestore(const QString& journalName);
+    bool FinishRestore(const QString& journalName, bool sourceDamaged);
+
     // The panel whose marks and number labels are written with each block, and
     // readouts with each sync, when they have changed. Readouts change with
     // every measurement: once a second keeps them to about 110 bytes a second

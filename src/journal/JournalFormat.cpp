@@ -22,6 +22,8 @@ constexpr unsigned char kReadout = 0x28;
 constexpr unsigned char kRecording = 0x40;
 constexpr unsigned char kAutoSave = 0x41;
 constexpr unsigned char kWrittenAt = 0x42;
+constexpr unsigned char kRestoringFrom = 0x43;
+constexpr unsigned char kRestoreComplete = 0x44;
 
 template <typename T>
 void PutLe(std::vector<unsigned char>& out, T value)
@@ -265,6 +267,20 @@ void RecordEncoder::WrittenAt(qint64 msSinceCreated)
     PutVarint(bytes_, ZigZag(msSinceCreated));  // negative when the clock was set back
 }
 
+void RecordEncoder::RestoringFrom(const QString& journalName)
+{
+    Text(kRestoringFrom, journalName);
+}
+
+void RecordEncoder::RestoreComplete(const QString& journalName, bool sourceDamaged)
+{
+    bytes_.push_back(kRestoreComplete);
+    bytes_.push_back(sourceDamaged ? 1 : 0);
+    const QByteArray utf8 = journalName.toUtf8();
+    PutVarint(bytes_, static_cast<quint64>(utf8.size()));
+    bytes_.insert(bytes_.end(), utf8.begin(), utf8.end());
+}
+
 QByteArray FrameBlock(const char* payload, qsizetype size, quint32 version)
 {
     const int headerSize = BlockHeaderSize(version);
@@ -387,6 +403,21 @@ bool ReplayBlock(const char* payload, qsizetype size, RecoveredRun& run)
                 // Unsigned: a crafted record must not reach signed overflow.
                 run.lastPointWallMs = static_cast<qint64>(static_cast<quint64>(run.createdWallMs)
                                                           + static_cast<quint64>(UnZigZag(z)));
+            } else if (tag == kRestoringFrom) {
+                if (!in.Text(run.restoringFrom))
+                    return false;
+                run.restoreComplete = false;
+                run.restoredSourceDamaged = false;
+            } else if (tag == kRestoreComplete) {
+                unsigned char flags;
+                QString name;
+                if (!in.Byte(flags) || flags > 1 || !in.Text(name))
+                    return false;
+                // Only the restore that was begun in this journal counts.
+                if (name == run.restoringFrom) {
+                    run.restoreComplete = true;
+                    run.restoredSourceDamaged = flags == 1;
+                }
             } else {
                 return false;
             }
@@ -396,6 +427,14 @@ bool ReplayBlock(const char* payload, qsizetype size, RecoveredRun& run)
         }
     }
     return true;
+}
+
+bool StartsWithRestoreRecord(const char* payload, qsizetype size)
+{
+    if (size < 1)
+        return false;
+    const auto tag = static_cast<unsigned char>(payload[0]);
+    return tag == kRestoringFrom || tag == kRestoreComplete;
 }
 
 }  // namespace rm9::journal

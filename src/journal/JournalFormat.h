@@ -15,7 +15,7 @@ namespace rm9::journal {
 //
 // File header, 28 bytes, little-endian:
 //   0   8  magic "RM9-JRNL"
-//   8   4  format version (2; version 1 is still read)
+//   8   4  format version (3; versions 1 and 2 are still read)
 //   12  4  zero
 //   16  8  wall-clock time the journal was created, ms since 1970 UTC
 //   24  4  CRC-32 of bytes 0..23
@@ -46,10 +46,17 @@ namespace rm9::journal {
 //   01000010  synced: varint ms since the journal was created, the wall-clock
 //             time of the sync that follows points (version 2; once a sync,
 //             so points written after it are at most a second later)
+//   01000011  restoring from: varint length, UTF-8 file name of the leftover
+//             journal whose run is put back next (version 3; always the first
+//             record of its block)
+//   01000100  restore complete: one byte of flags (bit 0: the leftover had
+//             damage), varint length, UTF-8 file name; written once the
+//             restored points are in the file, and made durable before the
+//             leftover goes (version 3; first record of its block)
 // X and Y come back bit for bit: the writer takes the short forms only when
 // they give back the very same bits.
 inline constexpr char kMagic[8] = {'R', 'M', '9', '-', 'J', 'R', 'N', 'L'};
-inline constexpr quint32 kVersion = 2;
+inline constexpr quint32 kVersion = 3;
 inline constexpr quint32 kOldestVersion = 1;
 inline constexpr int kHeaderSize = 28;
 inline constexpr char kBlockMarker[4] = {'R', 'M', 'j', 'b'};
@@ -79,6 +86,8 @@ public:
     void Recording(bool on);
     void AutoSave(const QString& graphFileName, const QString& autoSaveText);
     void WrittenAt(qint64 msSinceCreated);
+    void RestoringFrom(const QString& journalName);
+    void RestoreComplete(const QString& journalName, bool sourceDamaged);
     bool HasPoints() const { return hasPoints_; }
 
     qsizetype Size() const { return static_cast<qsizetype>(bytes_.size()); }
@@ -111,11 +120,20 @@ struct RecoveredRun {
     bool recording = false;
     QString graphFileName;
     QString autoSaveText;  // not empty: the automatic save was armed
+    // The last restore of a leftover journal into this one (file name; empty:
+    // none), and whether its points were all written and made durable.
+    QString restoringFrom;
+    bool restoreComplete = false;
+    bool restoredSourceDamaged = false;
     qint64 PointCount() const;
 };
 
 // Applies the records of one block's payload to `run`. False when a record is
 // malformed (the rest of the payload is then not applied).
 bool ReplayBlock(const char* payload, qsizetype size, RecoveredRun& run);
+
+// The block's payload starts with a restore record (restoring from, restore
+// complete): the blocks a quick look for restores replays.
+bool StartsWithRestoreRecord(const char* payload, qsizetype size);
 
 }  // namespace rm9::journal

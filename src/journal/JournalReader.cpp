@@ -131,7 +131,7 @@ bool ReadHeader(const char* data, qint64 size, JournalRead& result, quint32& ver
 
 }  // namespace
 
-JournalRead ReadJournalBytes(const char* data, qint64 size, const ReadProgress& progress)
+JournalRead ReadJournalBytes(const char* data, qint64 size, const ReadProgress& progress, ReadDepth depth)
 {
     JournalRead result;
     result.fileBytes = size;
@@ -142,6 +142,9 @@ JournalRead ReadJournalBytes(const char* data, qint64 size, const ReadProgress& 
     }
     result.usedBytes = kHeaderSize;
     result.outcome = ReadOutcome::Ok;
+    const bool restoreRecordsOnly = depth == ReadDepth::RestoreRecords;
+    if (restoreRecordsOnly && version < 3)
+        return result;  // written before restores were recorded
 
     const BlockScanner blocks(data, size, version);
     qint64 at = kHeaderSize;
@@ -164,7 +167,8 @@ JournalRead ReadJournalBytes(const char* data, qint64 size, const ReadProgress& 
             at = next;
             continue;
         }
-        if (!ReplayBlock(data + at + blocks.HeaderSize(), n, result.run)) {
+        const char* const payload = data + at + blocks.HeaderSize();
+        if ((!restoreRecordsOnly || StartsWithRestoreRecord(payload, n)) && !ReplayBlock(payload, n, result.run)) {
             // A block that checks but does not parse was not written by this program.
             result.outcome = ReadOutcome::Foreign;
             return result;
@@ -175,7 +179,7 @@ JournalRead ReadJournalBytes(const char* data, qint64 size, const ReadProgress& 
     return result;
 }
 
-JournalRead ReadJournal(const QString& path, const ReadProgress& progress)
+JournalRead ReadJournal(const QString& path, const ReadProgress& progress, ReadDepth depth)
 {
     JournalRead result;
     const QFileInfo info(path);
@@ -193,7 +197,7 @@ JournalRead ReadJournal(const QString& path, const ReadProgress& progress)
     // of megabytes is not copied. Read whole where mapping is refused.
     if (size > 0) {
         if (const uchar* mapped = file.map(0, size)) {
-            result = ReadJournalBytes(reinterpret_cast<const char*>(mapped), size, progress);
+            result = ReadJournalBytes(reinterpret_cast<const char*>(mapped), size, progress, depth);
             file.unmap(const_cast<uchar*>(mapped));
             return result;
         }
@@ -203,7 +207,7 @@ JournalRead ReadJournal(const QString& path, const ReadProgress& progress)
         result.errorText = file.errorString();
         return result;
     }
-    return ReadJournalBytes(bytes.constData(), bytes.size(), progress);
+    return ReadJournalBytes(bytes.constData(), bytes.size(), progress, depth);
 }
 
 }  // namespace rm9::journal

@@ -31,15 +31,22 @@ struct JournalRead {
 // Progress: bytes read so far and the file size; return false to cancel.
 using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
+enum class ReadDepth {
+    Whole,           // every record
+    RestoreRecords,  // only the restore records (run.restoringFrom, restoreComplete):
+                     // every block is still checked, no point is kept
+};
+
 // Reads a journal block by block, checking each block's checksum before its
 // records are used. After a block that is cut or fails its checksum it
 // searches on for the next block that checks and goes on from there, so every
 // whole block is recovered; what was passed over is counted as damage, except
 // a tail that is only a block cut short by the end of the file or zeros (a
 // write or a file extension that never reached the disk).
-JournalRead ReadJournal(const QString& path, const ReadProgress& progress = {});
+JournalRead ReadJournal(const QString& path, const ReadProgress& progress = {}, ReadDepth depth = ReadDepth::Whole);
 
 // The same for a journal's bytes in memory.
-JournalRead ReadJournalBytes(const char* data, qint64 size, const ReadProgress& progress = {});
+JournalRead ReadJournalBytes(const char* data, qint64 size, const ReadProgress& progress = {},
+                             ReadDepth depth = ReadDepth::Whole);
 
 }  // namespace rm9::journal

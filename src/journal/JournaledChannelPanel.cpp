@@ -1,5 +1,7 @@
 #include "journal/JournaledChannelPanel.h"
 
+#include "channels/PointStore.h"
+
 namespace rm9::journal {
 
 class JournaledChannelPanel::JournaledSeries final : public channels::Series {
@@ -30,6 +32,17 @@ public:
     {
         journal_.Replaced(channel_, points);
         Inner().ReplaceSorted(std::move(points));
+    }
+    void TakePoints(channels::PointStore& points) override
+    {
+        // As Replaced does, straight from the store's chunks.
+        journal_.Cleared(channel_);
+        for (size_t c = 0; c < points.ChunkCount(); ++c) {
+            const channels::Point* p = points.ChunkPoints(c);
+            for (qsizetype i = 0; i < points.ChunkLength(c); ++i)
+                journal_.Point(channel_, p[i].x, p[i].y);
+        }
+        Inner().TakePoints(points);
     }
     bool Active() const override { return Inner().Active(); }
     void SetActive(bool active) override { Inner().SetActive(active); }

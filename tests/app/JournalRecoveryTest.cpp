@@ -1,6 +1,7 @@
 #include "app/JournalRecovery.h"
 #include "app/MainWindow.h"
 #include "app/QtPrompts.h"
+#include "app/SystemEnd.h"
 #include "common/LocaleText.h"
 #include "files/GraphFileFormat.h"
 #include "files/GraphFiles.h"
@@ -12,6 +13,7 @@
 #include "support/FakePrompts.h"
 #include "support/FileBytes.h"
 #include "support/NullPort.h"
+#include "support/TestFiles.h"
 #include "table/MeasurementTable.h"
 
 #include <QCheckBox>
@@ -131,7 +133,7 @@ TEST_F(JournalRecoveryTest, YesPutsTheRunBackStoppedAndSavesItBesideTheArmedName
 
     Program b(Folder(), start_.path());
     b.prompts.questionAnswers.push_back(true);
-    OfferLeftoverJournals(Folder(), *b.window, b.prompts, true);
+    OfferLeftoverJournals(Folder(), *b.window, b.prompts, b.journal.get());
 
     ASSERT_EQ(b.prompts.boxes.size(), 2) << b.prompts.boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(b.prompts.boxes[0], QStringLiteral("Question: Восстановить данные записи, прерванной %1 %2? (80 точек)")
@@ -168,7 +170,7 @@ TEST_F(JournalRecoveryTest, YesPutsTheRunBackStoppedAndSavesItBesideTheArmedName
     b.Crash();
     Program c(Folder(), start_.path());
     c.prompts.questionAnswers.push_back(true);
-    OfferLeftoverJournals(Folder(), *c.window, c.prompts, true);
+    OfferLeftoverJournals(Folder(), *c.window, c.prompts, c.journal.get());
     ASSERT_FALSE(c.prompts.boxes.isEmpty());
     EXPECT_TRUE(c.prompts.boxes[0].endsWith(QStringLiteral("(80 точек)")));
     for (int k : {1, 2, 3})
@@ -183,7 +185,7 @@ TEST_F(JournalRecoveryTest, NoKeepsTheJournalAsideAndStartsClean)
     }
     Program b(Folder(), start_.path());
     b.prompts.questionAnswers.push_back(false);
-    OfferLeftoverJournals(Folder(), *b.window, b.prompts, true);
+    OfferLeftoverJournals(Folder(), *b.window, b.prompts, b.journal.get());
 
     const QStringList aside = Files(QStringLiteral("interrupted-*.rm9j-aside"));
     ASSERT_EQ(aside.size(), 1);
@@ -200,7 +202,7 @@ TEST_F(JournalRecoveryTest, NoKeepsTheJournalAsideAndStartsClean)
 
     // Offered once only: the next start asks nothing.
     Program c(Folder(), start_.path());
-    OfferLeftoverJournals(Folder(), *c.window, c.prompts, true);
+    OfferLeftoverJournals(Folder(), *c.window, c.prompts, c.journal.get());
     EXPECT_TRUE(c.prompts.boxes.isEmpty());
 }
 
@@ -215,7 +217,7 @@ TEST_F(JournalRecoveryTest, WithoutAnArmedSaveTheUserIsToldToSave)
     }
     Program b(Folder(), start_.path());
     b.prompts.questionAnswers.push_back(true);
-    OfferLeftoverJournals(Folder(), *b.window, b.prompts, true);
+    OfferLeftoverJournals(Folder(), *b.window, b.prompts, b.journal.get());
     ASSERT_EQ(b.prompts.boxes.size(), 2);
     EXPECT_TRUE(b.prompts.boxes[0].endsWith(QStringLiteral("? (5 точек)")));
     EXPECT_EQ(b.prompts.boxes[1], QStringLiteral("Information: Данные записи восстановлены. Подключение к прибору "
@@ -232,7 +234,7 @@ TEST_F(JournalRecoveryTest, AJournalWithoutPointsIsDroppedSilently)
         a.Crash();
     }
     Program b(Folder(), start_.path());
-    OfferLeftoverJournals(Folder(), *b.window, b.prompts, true);
+    OfferLeftoverJournals(Folder(), *b.window, b.prompts, b.journal.get());
     EXPECT_TRUE(b.prompts.boxes.isEmpty());
     EXPECT_EQ(Files(QStringLiteral("*.rm9j")), QStringList{QFileInfo(b.journal->Path()).fileName()});
     EXPECT_TRUE(Files(QStringLiteral("*aside")).isEmpty());
@@ -247,7 +249,7 @@ TEST_F(JournalRecoveryTest, AForeignFileIsSetAsideWithAMessage)
         f.write("not a journal at all\r\n");
     }
     Program b(Folder(), start_.path());
-    OfferLeftoverJournals(Folder(), *b.window, b.prompts, true);
+    OfferLeftoverJournals(Folder(), *b.window, b.prompts, b.journal.get());
     const QStringList aside = Files(QStringLiteral("damaged-*.rm9j-aside"));
     ASSERT_EQ(aside.size(), 1);
     ASSERT_EQ(b.prompts.boxes.size(), 1);
@@ -302,7 +304,7 @@ TEST_F(JournalRecoveryTest, DamageInTheMiddleCostsOneBlockAndTheJournalIsKept)
 
         Program b(folder.path(), start_.path());
         b.prompts.questionAnswers.push_back(yes);
-        OfferLeftoverJournals(folder.path(), *b.window, b.prompts, true);
+        OfferLeftoverJournals(folder.path(), *b.window, b.prompts, b.journal.get());
         ASSERT_EQ(b.prompts.boxes.size(), 2) << b.prompts.boxes.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(b.prompts.boxes[0],
                   QStringLiteral("Question: Восстановить данные записи, прерванной %1 %2? (40 точек) "
@@ -330,7 +332,7 @@ TEST_F(JournalRecoveryTest, AJournalEmptyThroughDamageIsSetAsideWithAMessage)
     const QByteArray damaged = FlipBitOfTheJournal(Folder(), 100);
     const QString path = Folder() + QLatin1Char('/') + Files(QStringLiteral("*.rm9j")).value(0);
     Program b(Folder(), start_.path());
-    OfferLeftoverJournals(Folder(), *b.window, b.prompts, true);
+    OfferLeftoverJournals(Folder(), *b.window, b.prompts, b.journal.get());
     const QStringList aside = Files(QStringLiteral("damaged-*.rm9j-aside"));
     ASSERT_EQ(aside.size(), 1);
     ASSERT_EQ(b.prompts.boxes.size(), 1);
@@ -340,6 +342,192 @@ TEST_F(JournalRecoveryTest, AJournalEmptyThroughDamageIsSetAsideWithAMessage)
                                            QDir::toNativeSeparators(Folder() + QLatin1Char('/') + aside[0])));
     EXPECT_EQ(testing_support::ReadAll(Folder() + QLatin1Char('/') + aside[0]), damaged);
     EXPECT_EQ(b.window->Channels().SeriesOf(2).Count(), 0);
+}
+
+// Where the "restore complete" record's block starts in a journal's bytes.
+qsizetype RestoreCompleteBlock(const QByteArray& bytes)
+{
+    for (qsizetype at = bytes.indexOf("RMjb"); at >= 0; at = bytes.indexOf("RMjb", at + 1))
+        if (at + 12 < bytes.size() && static_cast<unsigned char>(bytes[at + 12]) == 0x44)
+            return at;
+    return -1;
+}
+
+// Killed after "Да": once the restored run is durable in the new journal but
+// before the old one was removed, and while the restore was still being
+// written. The next start asks once, with every point.
+TEST_F(JournalRecoveryTest, KilledDuringTheRestoreTheNextStartAsksOnce)
+{
+    for (const bool finished : {true, false}) {
+        QTemporaryDir folder;
+        {
+            Program a(folder.path(), start_.path());
+            CrashedRun(a);
+        }
+        const QString leftover = folder.path() + QLatin1Char('/') + QDir(folder.path()).entryList({QStringLiteral("*.rm9j")}).value(0);
+        const QByteArray leftoverBytes = testing_support::ReadAll(leftover);
+        QString copy;
+        {
+            Program b(folder.path(), start_.path());
+            b.prompts.questionAnswers.push_back(true);
+            OfferLeftoverJournals(folder.path(), *b.window, b.prompts, b.journal.get());
+            ASSERT_FALSE(QFile::exists(leftover)) << "removed once the restore was durable";
+            copy = b.journal->Path();
+            b.Crash();
+        }
+        // What the disk held at the moment of the kill.
+        {
+            QFile f(leftover);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(leftoverBytes);
+        }
+        if (!finished) {
+            const QByteArray bytes = testing_support::ReadAll(copy);
+            const qsizetype cut = RestoreCompleteBlock(bytes);
+            ASSERT_GT(cut, 0);
+            QFile f(copy);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes.left(cut));
+        }
+        Program c(folder.path(), start_.path());
+        c.prompts.questionAnswers.push_back(true);
+        OfferLeftoverJournals(folder.path(), *c.window, c.prompts, c.journal.get());
+        const QStringList questions = c.prompts.boxes.filter(QStringLiteral("Question: "));
+        ASSERT_EQ(questions.size(), 1) << finished << c.prompts.boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(questions[0].endsWith(QStringLiteral("(80 точек)"))) << questions[0].toStdString();
+        for (int k : {1, 2, 3})
+            EXPECT_EQ(c.Bits(k), expected_[k]) << finished << " channel " << k;
+        EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.rm9j")}), QStringList{QFileInfo(c.journal->Path()).fileName()})
+            << finished;
+    }
+}
+
+// Two runs were interrupted: "Да" to the first puts it back, and the second
+// is not offered over it (it would replace the first in the channels once the
+// first's journal had gone) but stays for the next start.
+TEST_F(JournalRecoveryTest, OneRunIsPutBackAStartTheOthersWait)
+{
+    {
+        Program a(Folder(), start_.path());
+        CrashedRun(a);
+    }
+    QString second;
+    {
+        Program s(Folder(), start_.path());
+        s.Mark(4);
+        s.window->StartStopRun();
+        s.Receive({3}, 3);
+        second = QFileInfo(s.journal->Path()).fileName();
+        s.Crash();
+    }
+    {
+        Program b(Folder(), start_.path());
+        b.prompts.questionAnswers = {true, true};
+        OfferLeftoverJournals(Folder(), *b.window, b.prompts, b.journal.get());
+        ASSERT_EQ(b.prompts.boxes.filter(QStringLiteral("Question: ")).size(), 1)
+            << b.prompts.boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(b.prompts.boxes.back(),
+                  QStringLiteral("Information: Другие журналы прерванных записей будут предложены при следующем запуске."));
+        for (int k : {1, 2, 3})
+            EXPECT_EQ(b.Bits(k), expected_[k]) << "channel " << k;
+        EXPECT_TRUE(Files(QStringLiteral("*.rm9j")).contains(second));
+        b.window.reset();
+        b.journal->CloseAndRemove();  // a normal end
+    }
+    Program c(Folder(), start_.path());
+    c.prompts.questionAnswers.push_back(true);
+    OfferLeftoverJournals(Folder(), *c.window, c.prompts, c.journal.get());
+    const QStringList questions = c.prompts.boxes.filter(QStringLiteral("Question: "));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].endsWith(QStringLiteral("(3 точек)"))) << questions[0].toStdString();
+    EXPECT_EQ(c.window->Channels().SeriesOf(4).Count(), 3);
+}
+
+// SIGTERM, SIGHUP or the session's end while the question is open: no answer.
+// The journal stays a leftover (no "interrupted-…" file), nothing more is
+// asked, and the next start offers it again.
+TEST_F(JournalRecoveryTest, TheSystemsEndDuringTheQuestionIsNoAnswer)
+{
+    {
+        Program a(Folder(), start_.path());
+        CrashedRun(a);
+    }
+    {
+        Program second(Folder(), start_.path());  // a second leftover, after the first
+        second.Mark(4);
+        second.window->StartStopRun();
+        second.Receive({3}, 3);
+        second.Crash();
+    }
+    const QStringList leftovers = Files(QStringLiteral("*.rm9j"));
+    ASSERT_EQ(leftovers.size(), 2);
+    {
+        Program b(Folder(), start_.path());
+        SystemEnd end;
+        end.SetTargets(b.window.get(), b.journal.get());
+        b.prompts.onBox = [&end] { end.EndNow(); };
+        OfferLeftoverJournals(Folder(), *b.window, b.prompts, b.journal.get(), nullptr, [&end] { return end.Ended(); });
+        QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);  // the exit EndNow queued
+        ASSERT_EQ(b.prompts.boxes.size(), 1) << b.prompts.boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(b.prompts.boxes[0].startsWith(QStringLiteral("Question: ")));
+        EXPECT_TRUE(end.Ended());
+    }
+    EXPECT_TRUE(Files(QStringLiteral("*aside")).isEmpty());
+    EXPECT_EQ(Files(QStringLiteral("*.rm9j")), leftovers);
+    EXPECT_TRUE(Files(QStringLiteral("*.lock")).isEmpty());
+    Program c(Folder(), start_.path());
+    OfferLeftoverJournals(Folder(), *c.window, c.prompts, c.journal.get());
+    EXPECT_EQ(c.prompts.boxes.filter(QStringLiteral("Question: ")).size(), 2);
+}
+
+// A leftover on a volume that became read-only, or on a full disk, cannot be
+// locked, moved or removed: it is offered all the same, the question says it
+// stays where it is and why, "Да" puts the run back, and the file is left as
+// it was, to be offered again.
+TEST_F(JournalRecoveryTest, ALeftoverThatCannotBeTakenIsOfferedAndStays)
+{
+    for (const bool readOnly : {true, false}) {
+        testing_support::SmallDisk disk(512);
+        if (!disk.Ready())
+            GTEST_SKIP() << disk.WhyNot().toStdString();
+        const QString folder = disk.FilePath(QStringLiteral("journal"));
+        {
+            Program a(folder, start_.path());
+            CrashedRun(a);
+        }
+        const QString path = folder + QLatin1Char('/') + QDir(folder).entryList({QStringLiteral("*.rm9j")}).value(0);
+        const QByteArray bytes = testing_support::ReadAll(path);
+        QString why;
+        if (readOnly) {
+            if (!disk.MakeReadOnly())
+                continue;  // only the Linux tmpfs becomes read-only
+            why = testing_support::SmallDisk::ReadOnlyVolumeText();
+        } else {
+            QFile fill(disk.FilePath(QStringLiteral("fill")));
+            ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray chunk(4096, 'x');
+            while (fill.write(chunk) == chunk.size()) {
+            }
+            while (fill.write("x", 1) == 1) {
+            }
+            why = testing_support::DiskFullText();
+        }
+        for (int start = 0; start < 2; ++start) {
+            Program b(Folder(), start_.path());  // its own journal elsewhere
+            b.prompts.questionAnswers.push_back(true);
+            OfferLeftoverJournals(folder, *b.window, b.prompts, b.journal.get());
+            ASSERT_FALSE(b.prompts.boxes.isEmpty()) << readOnly;
+            EXPECT_TRUE(b.prompts.boxes[0].startsWith(QStringLiteral("Question: Восстановить данные записи, прерванной ")));
+            EXPECT_TRUE(b.prompts.boxes[0].endsWith(
+                QStringLiteral("(80 точек) Журнал %1 нельзя забрать из папки журналов (%2): он останется на месте.")
+                    .arg(QDir::toNativeSeparators(path), why)))
+                << b.prompts.boxes[0].toStdString();
+            for (int k : {1, 2, 3})
+                EXPECT_EQ(b.Bits(k), expected_[k]) << "channel " << k;
+            EXPECT_EQ(testing_support::ReadAll(path), bytes);
+            b.journal->CloseAndRemove();
+        }
+    }
 }
 
 TEST(RecoveredGraphFileName, SaysItIsRecoveredBeforeTheExtension)

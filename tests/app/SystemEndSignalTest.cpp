@@ -2,6 +2,8 @@
 // itself without points, and the helper that sets up the real windows,
 // journal and watch with points in the channels. Each must end with 0, save
 // ion_c.dsk and keep exactly the journals that hold points.
+#include "common/Clock.h"
+#include "journal/Journal.h"
 #include "journal/JournalFolder.h"
 #include "journal/JournalReader.h"
 #include "sensorarray/IonStore.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -194,6 +197,52 @@ TEST_F(SystemEndSignalTest, ALostXDisplaySavesTheStoreAndKeepsTheJournal)
     const QStringList journals = Journals();
     ASSERT_EQ(journals.size(), 1);
     EXPECT_EQ(journal::ReadJournal(QDir(JournalFolder()).filePath(journals[0])).run.PointCount(), 6);
+}
+
+// The signal comes while the start-up question about a leftover journal is
+// open: no answer. The program ends with 0 and no box, and the journal stays
+// a leftover (not set aside) for the next start to offer again.
+TEST_F(SystemEndSignalTest, ASignalDuringTheRecoveryQuestionLeavesTheJournalForTheNextStart)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        QString leftover;
+        {
+            SystemClock clock;
+            QString error;
+            std::unique_ptr<journal::Journal> crashed = journal::Journal::Create(JournalFolder(), clock, &error);
+            ASSERT_TRUE(crashed) << error.toStdString();
+            for (int i = 0; i < 50; ++i)
+                crashed->Point(2, i * 0.016, i);
+            crashed->Sync();
+            leftover = crashed->Path();
+        }  // its lock goes, as a dead program's does
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start(QStringLiteral(RM9_PROGRAM), {});
+        ASSERT_TRUE(process_.waitForStarted()) << process_.errorString().toStdString();
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(journal::LockPathOf(leftover)) && waited.elapsed() < 30000)
+            process_.waitForFinished(20);
+        ASSERT_TRUE(QFile::exists(journal::LockPathOf(leftover))) << "the leftover was never taken";
+        QThread::msleep(700);  // read, and the question shown
+        ASSERT_EQ(process_.state(), QProcess::Running);
+
+        QElapsedTimer toExit;
+        toExit.start();
+        ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), signal), 0);
+        ASSERT_TRUE(process_.waitForFinished(20000)) << signal;  // a bound for a hang
+        std::printf("[ figure ] signal %d during the recovery question: exit %d after %lld ms\n", signal,
+                    process_.exitCode(), static_cast<long long>(toExit.elapsed()));
+        const QByteArray err = process_.readAllStandardError();
+        ASSERT_EQ(process_.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(process_.exitCode(), 0) << err.toStdString();
+        EXPECT_EQ(Journals(), QStringList{QFileInfo(leftover).fileName()}) << "only the leftover, as it was";
+        EXPECT_TRUE(QDir(JournalFolder()).entryList({QStringLiteral("*aside")}).isEmpty());
+        std::vector<journal::LeftoverJournal> next = journal::TakeLeftoverJournals(JournalFolder());
+        ASSERT_EQ(next.size(), 1u);
+        EXPECT_EQ(journal::ReadJournal(next[0].path).run.PointCount(), 50);
+        journal::Remove(next[0]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SystemEndSignalTest,

@@ -1,4 +1,5 @@
 #include "channels/FilterSeries.h"
+#include "channels/PointStore.h"
 #include "journal/Crc32.h"
 #include "journal/Journal.h"
 #include "journal/JournalFolder.h"
@@ -102,6 +103,15 @@ TEST_F(JournalFixture, EveryChangeOfTheChannelsComesBack)
     p.SeriesOf(2).Clear();
     p.SeriesOf(2).Append(1.5, 2.5);
     p.SeriesOf(4).ReplaceSorted({{-1.0, 1.0}, {0.1, 0.2}, {0.1, 0.3}, {1e300, -0.0}});
+    // A graph file's load hands over its store.
+    const std::vector<Point> file = {{3, 1}, {-2, 2}, {3, 3}, {0.5, 4}, {-2, 5}};
+    channels::PointStore loaded;
+    ASSERT_TRUE(loaded.Load(5, [&](Point* at, qsizetype n) {
+        std::copy(file.begin(), file.begin() + n, at);
+        return true;
+    }));
+    p.SeriesOf(5).Append(9, 9);
+    p.SeriesOf(5).TakePoints(loaded);
     p.SeriesOf(3).SetAllY(std::vector<double>(static_cast<size_t>(p.SeriesOf(3).Count()), 0.25));
     p.SeriesOf(3).SetY(2, 1.0 / 3.0);
     journal_->Recording(true);
@@ -114,7 +124,8 @@ TEST_F(JournalFixture, EveryChangeOfTheChannelsComesBack)
     EXPECT_TRUE(read.run.recording);
     EXPECT_EQ(read.run.graphFileName, QStringLiteral("/data/run1.g01"));
     EXPECT_EQ(read.run.autoSaveText, QStringLiteral("run1.g01"));
-    EXPECT_EQ(read.run.PointCount(), 167 + 1 + 166 + 4);
+    EXPECT_EQ(BitsOf(PointsOf(panel_, 5)), BitsOf({{-2, 2}, {-2, 5}, {0.5, 4}, {3, 1}, {3, 3}}));
+    EXPECT_EQ(read.run.PointCount(), 167 + 1 + 166 + 4 + 5);
 }
 
 // X and Y of every kind come back bit for bit, and points keep the series'
@@ -262,7 +273,7 @@ JournalRead ReadBytes(const QByteArray& bytes)
 // the reader finds the next block that checks and goes on, in either format.
 TEST(JournalDamage, AFlippedBitCostsOnlyItsBlock)
 {
-    for (const quint32 version : {kVersion, kOldestVersion}) {
+    for (const quint32 version : {kVersion, kVersion - 1, kOldestVersion}) {
         const int perBlock = 50;
         const BuiltJournal j = BuildJournal(version, 40, perBlock);
         const int headerSize = BlockHeaderSize(version);
@@ -434,6 +445,11 @@ TEST_F(JournalFixture, ClearingLoadAndSmoothingAreMadeDurableAtOnceWithOneSync)
     } commands[] = {
         {"clearing", [&] { for (int k = 1; k <= 8; ++k) journaled_->SeriesOf(k).Clear(); }},
         {"load", [&] { journaled_->SeriesOf(2).ReplaceSorted({{1, 2}, {3, 4}}); }},
+        {"graph file load", [&] {
+             channels::PointStore loaded;
+             loaded.Load(1, [](Point* at, qsizetype) { *at = {1, 2}; return true; });
+             journaled_->SeriesOf(2).TakePoints(loaded);
+         }},
         {"smoothing", [&] { journaled_->SeriesOf(2).SetAllY({5, 6}); journaled_->SeriesOf(3).SetAllY({}); }},
         {"run end", [&] { journal_->Recording(false); }},
     };
