@@ -19,7 +19,8 @@ WindowSet::WindowSet(Prompts& prompts, const Clock& clock, link::Port& port,
 {
     mainWindow_ = std::make_unique<app::MainWindow>(MainWindowServices{prompts, clock, port, ports, *table_, *ionStore_,
                                                          options.startDirectory,
-                                                         options.showSensorArrayButton, options.journal});
+                                                         options.showSensorArrayButton, options.journal, {},
+                                                         options.sleepInhibitor});
     developersBox_ = std::make_unique<about::DevelopersBox>();
     aboutBox_ = std::make_unique<about::AboutBox>(nullptr, developersBox_.get());
     // The report window is made just before the table window, which takes it

@@ -35,6 +35,7 @@ class DevelopersBox;
 namespace rm9::app {
 
 class MainWindow;
+class SleepInhibitor;
 
 // The program's seven windows and the state that outlives them, created once
 // at start-up and kept until the end. The table and the sensor-array store
@@ -45,6 +46,7 @@ public:
         QString startDirectory;
         bool showSensorArrayButton = false;
         journal::Journal* journal = nullptr;
+        SleepInhibitor* sleepInhibitor = nullptr;  // held while a run records
     };
     WindowSet(Prompts& prompts, const Clock& clock, link::Port& port, const link::ComPortMap& ports,
               Options options);

@@ -1,5 +1,6 @@
 #include "link/SerialLink.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <utility>
@@ -73,6 +74,7 @@ bool SerialLink::Open(const QString& device, int baudRate)
     device_ = device;
     open_ = true;
     waitingForDevice_ = false;
+    MarkGap();  // nothing of an earlier connection joins the new bytes
     SetPollInterval();
     readTimer_.start();
     return true;
@@ -84,8 +86,7 @@ void SerialLink::Close()
     deliverTimer_.stop();
     open_ = false;
     waitingForDevice_ = false;
-    queue_.Clear();
-    overflowing_ = false;
+    DiscardQueued();
     if (port_.IsOpen())
         port_.Close();
 }
@@ -95,10 +96,24 @@ void SerialLink::SetBaudRate(int baudRate)
     baudRate_ = baudRate;
     if (!open_)
         return;
-    queue_.Clear();
-    overflowing_ = false;
+    DiscardQueued();
+    MarkGap();
     if (!waitingForDevice_)
         port_.SetBaudRate(baudRate);
+}
+
+void SerialLink::MarkGap()
+{
+    if (gaps_.empty() || gaps_.back() != appended_)
+        gaps_.push_back(appended_);
+}
+
+void SerialLink::DiscardQueued()
+{
+    queue_.Clear();
+    taken_ = appended_;
+    gaps_.clear();
+    overflowing_ = false;
 }
 
 void SerialLink::Poll()
@@ -131,11 +146,16 @@ void SerialLink::ReadPort()
             break;
         readAny = true;
         const qsizetype taken = queue_.Append(bytes.constData(), bytes.size());
-        if (taken < bytes.size())
+        appended_ += taken;
+        if (taken < bytes.size()) {
+            MarkGap();
             Overflowed(bytes.size() - taken);
+        }
     }
     if (!readAny && port_.DeviceLost()) {
-        // Everything that arrived before the loss is in the queue.
+        // Everything that arrived before the loss is in the queue; what comes
+        // after the reopen does not continue it.
+        MarkGap();
         port_.Close();
         waitingForDevice_ = true;
         pollsSinceRetry_ = 0;
@@ -144,7 +164,7 @@ void SerialLink::ReadPort()
     // Delivered at once, in this turn of the event loop: a turn of its own
     // for each arrival would cost another wakeup. Not while a delivery is
     // under way (a box open inside it): that one goes on with these bytes.
-    if (!queue_.IsEmpty() && !delivering_)
+    if ((!queue_.IsEmpty() || !gaps_.empty()) && !delivering_)
         DeliverQueued();
 }
 
@@ -156,8 +176,21 @@ void SerialLink::DeliverQueued()
     const qint64 start = nowNs_();
     // A copy: the queue may grow (and move) while the receiver holds a box open.
     std::array<char, kMaxDelivery> piece;
-    while (open_ && !queue_.IsEmpty()) {
-        const qsizetype n = queue_.Take(piece.data(), qsizetype(piece.size()));
+    while (open_) {
+        if (!gaps_.empty() && gaps_.front() <= taken_) {
+            gaps_.pop_front();
+            if (onGap_)
+                onGap_();
+            continue;
+        }
+        if (queue_.IsEmpty())
+            break;
+        // A delivery never spans a gap.
+        qint64 most = qint64(piece.size());
+        if (!gaps_.empty())
+            most = std::min(most, gaps_.front() - taken_);
+        const qsizetype n = queue_.Take(piece.data(), qsizetype(most));
+        taken_ += n;
         deliver_(QByteArrayView(piece.data(), n));
         if (nowNs_() - start >= kDrainBudgetNs)
             break;

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <deque>
 #include <functional>
 
 namespace rm9::link {
@@ -35,6 +36,11 @@ namespace rm9::link {
 // If the device goes away while open, the link closes it quietly, stays open
 // for the program and tries to open it again about once a second; reading
 // resumes by itself when the device is back. Nothing is reported meanwhile.
+//
+// Where the stream is broken (the device went away, a speed change or an
+// overflow dropped bytes, a new Open) the receiver is told through the gap
+// handler, after every byte before the break and before any byte after it:
+// a frame begun before it never ends in bytes that came after.
 //
 // The port and the prompts must outlive the link (it closes the port when
 // destroyed).
@@ -86,6 +92,10 @@ public:
     // monotonic clock; tests pass their own.
     void SetClock(std::function<qint64()> nowNs) { nowNs_ = std::move(nowNs); }
 
+    // Called, in the order of the stream and never inside a delivery, at each
+    // break of the byte stream.
+    void SetGapHandler(std::function<void()> onGap) { onGap_ = std::move(onGap); }
+
     // The read timer's work: the port's bytes into the queue.
     void ReadPort();
     // The delivery timer's work: queued bytes to the receiver.
@@ -95,6 +105,8 @@ public:
 
 private:
     void SetPollInterval();
+    void MarkGap();
+    void DiscardQueued();
     void Overflowed(qint64 droppedBytes);
     void ShowOverflowNotices();
     QString OverflowText() const;
@@ -103,10 +115,16 @@ private:
     Prompts& prompts_;
     std::function<void(QByteArrayView)> deliver_;
     std::function<qint64()> nowNs_;
+    std::function<void()> onGap_;
     QTimer readTimer_;
     QTimer deliverTimer_;
     QTimer noticeTimer_;
     ByteQueue queue_{kDefaultQueueLimit};
+    // Stream positions (bytes queued since the link was made) of the breaks
+    // not yet told, oldest first.
+    qint64 appended_ = 0;
+    qint64 taken_ = 0;
+    std::deque<qint64> gaps_;
     QString device_;
     int baudRate_ = 9600;
     bool open_ = false;

@@ -124,6 +124,8 @@ protected:
                         largestDelivery = std::max(largestDelivery, bytes.size());
                         decoder.Feed(bytes);
                     }};
+    // As the main window joins them: a break in the stream drops a half frame.
+    PtyLinkTest() { link.SetGapHandler([this] { decoder.Reset(); }); }
 
     std::vector<double> Values() const
     {
@@ -455,6 +457,23 @@ TEST_F(PtyLinkTest, FarEndGoneDoesNotSpinAndReadingResumesWhenItIsBack)
     ASSERT_TRUE(WaitFor([&] { return measurements.size() == 3; }));
     EXPECT_EQ(Values(), Sequence(0, 3));
     EXPECT_EQ(prompts.boxes, QStringList{"Error: Error CRC"});
+}
+
+TEST_F(PtyLinkTest, AFrameCutByTheDevicesLossIsDroppedAndTheFramesAfterItsReturnAllArrive)
+{
+    ASSERT_TRUE(link.Open(pty.Path(), 9600));
+    pty.Write(Frame(0) + Frame(1).left(7));
+    ASSERT_TRUE(WaitFor([&] { return measurements.size() == 1 && Undelivered() == 0 && decoder.InFrame(); }));
+    pty.CloseMaster();
+    ASSERT_TRUE(WaitFor([&] { return !port.IsOpen(); }));
+    pty.Reopen();
+    for (int i = 0; i < SerialLink::kPollsPerRetry && !port.IsOpen(); ++i)
+        link.Poll();
+    ASSERT_TRUE(port.IsOpen());
+    pty.Write(Frame(2) + Frame(3));
+    ASSERT_TRUE(WaitFor([&] { return measurements.size() == 3; }));
+    EXPECT_EQ(Values(), (std::vector<double>{0, 2, 3}));
+    EXPECT_EQ(prompts.boxes, QStringList());
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include "link/FrameDecoder.h"
+#include "link/FrameEncoder.h"
 #include "link/SerialLink.h"
+#include "LinkTestSupport.h"
 #include "support/FakePrompts.h"
 
 #include <QCoreApplication>
@@ -63,7 +66,7 @@ QByteArray Bytes(int n)
 class SerialLinkTest : public testing::Test {
 protected:
     FakePort port;
-    testing_support::FakePrompts prompts;
+    rm9::testing_support::FakePrompts prompts;
     QByteArray delivered;
     std::vector<qsizetype> sizes;
     std::function<void()> inDelivery;
@@ -310,6 +313,120 @@ TEST_F(SerialLinkTest, CloseDiscardsWhatIsQueued)
     link.Poll();
     EXPECT_EQ(delivered, Bytes(1) + Bytes(2));
 }
+
+
+// A break in the stream is told after every byte before it and before any
+// byte after it, also when the device goes away while a delivery holds a box
+// open and the bytes before the loss still wait in the queue.
+TEST_F(SerialLinkTest, ABreakIsToldBetweenTheBytesBeforeAndAfterItInStreamOrder)
+{
+    std::vector<QString> events;
+    link.SetGapHandler([&] { events.push_back(QStringLiteral("gap at %1").arg(delivered.size())); });
+    ASSERT_TRUE(link.Open("/dev/ttyUSB0", 9600));
+    port.incoming = Bytes(3);
+    inDelivery = [&] {
+        inDelivery = nullptr;
+        port.incoming = Bytes(4000);  // read while the box is open, queued
+        link.ReadPort();
+        port.lost = true;
+        link.ReadPort();  // the loss: told only once those bytes are delivered
+        EXPECT_TRUE(link.WaitingForDevice());
+    };
+    link.Poll();
+    EXPECT_EQ(delivered, Bytes(3) + Bytes(4000));
+    for (qsizetype size : sizes)
+        EXPECT_LE(size, SerialLink::kMaxDelivery);
+    for (int i = 0; i < SerialLink::kPollsPerRetry && !port.open; ++i)
+        link.Poll();
+    ASSERT_TRUE(port.open);
+    port.incoming = Bytes(5);
+    link.Poll();
+    EXPECT_EQ(delivered, Bytes(3) + Bytes(4000) + Bytes(5));
+    // The first gap is the Open's, before any byte.
+    EXPECT_EQ(events, (std::vector<QString>{"gap at 0", "gap at 4003"}));
+}
+
+// What breaks the stream, with the frames the instrument sent around it. A
+// frame cut by the break is dropped without a box, and every whole frame after
+// it is decoded.
+struct StreamBreak {
+    const char* name;
+    std::function<void(SerialLink&, FakePort&)> breakIt;
+};
+
+QByteArray Frame(int i)
+{
+    return EncodeMeasurementFrame(quint8(i % 8), float(i), 3, "NO3");
+}
+
+QByteArray HalfFrame(int i)
+{
+    return Frame(i).left(7);
+}
+
+class LinkBreakTest : public testing::TestWithParam<StreamBreak> {
+protected:
+    FakePort port;
+    rm9::testing_support::FakePrompts prompts;
+    testing_support::RecordingPanels panels;
+    std::vector<double> values;
+    FrameDecoder decoder{panels, prompts, [this](const Measurement& m) { values.push_back(m.Value); }};
+    SerialLink link{port, prompts, [this](QByteArrayView bytes) { decoder.Feed(bytes); }};
+    LinkBreakTest()
+    {
+        link.SetClock([] { return qint64(0); });
+        link.SetGapHandler([this] { decoder.Reset(); });
+    }
+};
+
+TEST_P(LinkBreakTest, AFrameCutByTheBreakIsDroppedWithoutABoxAndTheNextFramesAllArrive)
+{
+    ASSERT_TRUE(link.Open("/dev/ttyUSB0", 9600));
+    GetParam().breakIt(link, port);
+    ASSERT_TRUE(port.open);
+    ASSERT_TRUE(link.IsOpen());
+    port.incoming = Frame(3) + Frame(4);
+    link.Poll();
+    EXPECT_EQ(values, (std::vector<double>{1, 3, 4}));
+    EXPECT_EQ(prompts.boxes, QStringList());
+    EXPECT_EQ(decoder.Notices().Count(FrameErrorNotices::Kind::BadCheck), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, LinkBreakTest,
+    testing::Values(
+        StreamBreak{"DeviceLostAndBack",
+                    [](SerialLink& link, FakePort& port) {
+                        port.incoming = Frame(1) + HalfFrame(2);
+                        port.lost = true;
+                        link.Poll();
+                        link.Poll();
+                        ASSERT_TRUE(link.WaitingForDevice());
+                        for (int i = 0; i < SerialLink::kPollsPerRetry && !port.open; ++i)
+                            link.Poll();
+                    }},
+        StreamBreak{"SpeedChange",
+                    [](SerialLink& link, FakePort& port) {
+                        port.incoming = Frame(1) + HalfFrame(2);
+                        link.Poll();
+                        link.SetBaudRate(1200);
+                    }},
+        StreamBreak{"ClosedAndOpenedAgain",
+                    [](SerialLink& link, FakePort& port) {
+                        port.incoming = Frame(1) + HalfFrame(2);
+                        link.Poll();
+                        link.Close();
+                        ASSERT_TRUE(link.Open("/dev/ttyUSB0", 9600));
+                    }},
+        StreamBreak{"QueueOverflow",
+                    [](SerialLink& link, FakePort& port) {
+                        // The bound cuts frame 2: its last 7 bytes are dropped.
+                        link.SetQueueLimit(Frame(1).size() + 7);
+                        port.incoming = Frame(1) + Frame(2);
+                        link.Poll();
+                        link.SetQueueLimit(SerialLink::kDefaultQueueLimit);
+                    }}),
+    [](const testing::TestParamInfo<StreamBreak>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace rm9::link
