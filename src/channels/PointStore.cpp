@@ -59,12 +59,17 @@ void PopulatePages(void* block, size_t bytes)
 
 }  // namespace
 
-void PointStore::AddChunk()
+std::unique_ptr<PointStore::Chunk> PointStore::NewChunk()
 {
     // The pages first, then the chunk's initial values are written into them.
     void* memory = ::operator new(sizeof(Chunk));
     PopulatePages(memory, sizeof(Chunk));
-    chunks_.push_back(std::unique_ptr<Chunk>(new (memory) Chunk()));
+    return std::unique_ptr<Chunk>(new (memory) Chunk());
+}
+
+void PointStore::AddChunk()
+{
+    chunks_.push_back(NewChunk());
     chunkExtents_.emplace_back();
     chunkFirstX_.push_back(0);
     chunkEndY_.push_back({0, 0});
@@ -154,6 +159,131 @@ void PointStore::ReplaceSorted(std::vector<Point> points)
     std::vector<Point>().swap(points);  // the caller's copy goes now, not when the load returns
     Resummarise(0);
     ReturnFreedMemory();
+}
+
+bool PointStore::Load(qsizetype count, const std::function<bool(Point* at, qsizetype n)>& read)
+{
+    Empty(false);
+    try {
+        const size_t chunkCount = static_cast<size_t>((count + kChunkSize - 1) >> kChunkShift);
+        chunks_.reserve(chunkCount);
+        chunkExtents_.reserve(chunkCount);
+        chunkFirstX_.reserve(chunkCount);
+        chunkEndY_.reserve(chunkCount);
+        for (size_t c = 0; c < chunkCount; ++c)
+            AddChunk();
+        for (size_t c = 0; c < chunkCount; ++c) {
+            const qsizetype first = static_cast<qsizetype>(c) << kChunkShift;
+            if (!read(chunks_[c]->points.data(), std::min(kChunkSize, count - first))) {
+                Empty(true);
+                return false;
+            }
+        }
+        count_ = count;
+        SortStably();
+        Resummarise(0);
+    } catch (...) {
+        Empty(true);
+        throw;
+    }
+    ++revision_;
+    return true;
+}
+
+namespace {
+
+// Points sorted by X over whole chunks, all full but the last (a chunk's
+// type is the store's own).
+template <typename ChunkPtr>
+struct SortedRun {
+    std::vector<ChunkPtr> chunks;
+    qsizetype count = 0;
+
+    Point& At(qsizetype k)
+    {
+        return chunks[static_cast<size_t>(k >> PointStore::kChunkShift)]
+            ->points[static_cast<size_t>(k & (PointStore::kChunkSize - 1))];
+    }
+    // Point k has moved on: when it was the last of its chunk, the chunk goes.
+    void Done(qsizetype k)
+    {
+        if (((k + 1) & (PointStore::kChunkSize - 1)) == 0 || k + 1 == count)
+            chunks[static_cast<size_t>(k >> PointStore::kChunkShift)].reset();
+    }
+};
+
+// The points of `a` and then `b` (in file order) as one sorted run; the
+// chunks of both are given back as they are emptied, so the merge holds at
+// most two chunks beyond its points.
+template <typename ChunkPtr, typename NewChunk>
+SortedRun<ChunkPtr> Merge(SortedRun<ChunkPtr>& a, SortedRun<ChunkPtr>& b, NewChunk newChunk)
+{
+    SortedRun<ChunkPtr> out;
+    out.count = a.count + b.count;
+    out.chunks.reserve(static_cast<size_t>((out.count + PointStore::kChunkSize - 1) >> PointStore::kChunkShift));
+    qsizetype i = 0;
+    qsizetype j = 0;
+    for (qsizetype k = 0; k < out.count; ++k) {
+        if ((k & (PointStore::kChunkSize - 1)) == 0)
+            out.chunks.push_back(newChunk());
+        // The later run's point goes first only when its X is before: equal
+        // X keep their file order.
+        if (i == a.count || (j < b.count && PointStore::XBefore(b.At(j).x, a.At(i).x))) {
+            out.At(k) = b.At(j);
+            b.Done(j++);
+        } else {
+            out.At(k) = a.At(i);
+            a.Done(i++);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void PointStore::SortStably()
+{
+    bool sorted = true;
+    for (qsizetype i = 1; i < count_ && sorted; ++i)
+        sorted = !XBefore(X(i), X(i - 1));
+    if (sorted)
+        return;
+    // Each chunk on its own, then runs of chunks merged pairwise: the whole
+    // sort needs a few chunks beyond the points.
+    using Run = SortedRun<std::unique_ptr<Chunk>>;
+    std::vector<Run> runs(chunks_.size());
+    for (size_t c = 0; c < chunks_.size(); ++c) {
+        Point* points = chunks_[c]->points.data();
+        std::stable_sort(points, points + ChunkLength(c),
+                         [](const Point& a, const Point& b) { return XBefore(a.x, b.x); });
+        runs[c].count = ChunkLength(c);
+        runs[c].chunks.push_back(std::move(chunks_[c]));
+    }
+    chunks_.clear();
+    while (runs.size() > 1) {
+        std::vector<Run> merged;
+        merged.reserve((runs.size() + 1) / 2);
+        for (size_t r = 0; r + 1 < runs.size(); r += 2)
+            merged.push_back(Merge(runs[r], runs[r + 1], &PointStore::NewChunk));
+        if (runs.size() % 2 != 0)
+            merged.push_back(std::move(runs.back()));
+        runs = std::move(merged);
+    }
+    chunks_ = std::move(runs.front().chunks);
+}
+
+void PointStore::TakePoints(PointStore& other)
+{
+    if (&other == this)
+        return;
+    const quint64 revision = std::max(revision_, other.revision_) + 1;
+    chunks_.swap(other.chunks_);
+    chunkExtents_.swap(other.chunkExtents_);
+    chunkFirstX_.swap(other.chunkFirstX_);
+    chunkEndY_.swap(other.chunkEndY_);
+    std::swap(count_, other.count_);
+    revision_ = revision;  // never a revision either store had: nothing read of them holds
+    other.Empty(true);
 }
 
 std::vector<double> PointStore::AllY() const

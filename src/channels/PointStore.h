@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -98,6 +99,16 @@ public:
 
     void Append(double x, double y);
     void Clear();
+    // Fills an empty store with `count` points in any order, read straight
+    // into its chunks, and sorts them stably by X: a file of millions of
+    // points is loaded with no second copy of it. read(at, n) writes the next
+    // n points at `at`; when it returns false the store is left empty and so
+    // is Load's answer. All the chunks are taken before the first read, so
+    // running out of memory (std::bad_alloc, which is passed on) is met
+    // early; on any exception the store is left empty.
+    bool Load(qsizetype count, const std::function<bool(Point* at, qsizetype n)>& read);
+    // Takes the points of `other`, which is left empty; needs no memory.
+    void TakePoints(PointStore& other);
     void SetY(qsizetype i, double y);
     // Takes points already in order; the vector's memory is released before this returns.
     void ReplaceSorted(std::vector<Point> points);
@@ -159,7 +170,11 @@ private:
     void Empty(bool giveBack);
     void SummariseBucket(qsizetype bucket);
     void SummariseChunk(size_t chunk);
+    static std::unique_ptr<Chunk> NewChunk();
     void AddChunk();
+    // Sorts the points stably into the store's order (Load); the summary is
+    // brought up to date by the caller.
+    void SortStably();
     Point& MutableAt(qsizetype i)
     {
         return chunks_[static_cast<size_t>(i >> kChunkShift)]->points[static_cast<size_t>(i & (kChunkSize - 1))];

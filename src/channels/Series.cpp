@@ -1,5 +1,7 @@
 #include "channels/Series.h"
 
+#include "channels/PointStore.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +20,16 @@ std::vector<Point> Series::Points() const
     for (qsizetype i = 0; i < Count(); ++i)
         points.push_back({X(i), Y(i)});
     return points;
+}
+
+void Series::TakePoints(PointStore& points)
+{
+    std::vector<Point> copy;
+    copy.reserve(static_cast<size_t>(points.Count()));
+    for (size_t c = 0; c < points.ChunkCount(); ++c)
+        copy.insert(copy.end(), points.ChunkPoints(c), points.ChunkPoints(c) + points.ChunkLength(c));
+    points.Clear();
+    ReplaceSorted(std::move(copy));
 }
 
 std::vector<double> Series::AllY() const

@@ -30,6 +30,11 @@ public:
     // Replaces all points by `points`, which the caller has already sorted
     // stably by X (loading a file). O(n).
     virtual void ReplaceSorted(std::vector<Point> points) = 0;
+    // The same with the points of a store (a load's temporary series), which
+    // is left empty. A series over a PointStore takes its chunks as they are,
+    // with no memory; this one copies them out first, so that running out of
+    // memory (std::bad_alloc) leaves both as they were.
+    virtual void TakePoints(PointStore& points);
     // A series that is not active is not drawn and keeps its points.
     virtual bool Active() const = 0;
     virtual void SetActive(bool active) = 0;

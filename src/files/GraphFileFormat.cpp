@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -313,98 +314,160 @@ qsizetype CombinedLineCount(channels::ChannelPanel& channels)
     return lines;
 }
 
-QByteArray CombinedTextBytes(channels::ChannelPanel& channels, QChar separator)
+namespace {
+
+// Every line holds eight groups of 24 characters and CR LF.
+constexpr qsizetype kCombinedLineBytes = channels::kChannelCount * 24 + 2;
+
+void CombinedHeading(ByteWriter& out)
+{
+    for (int k = 1; k <= channels::kChannelCount; ++k) {
+        if (k > 1)
+            out.Put("\t ", 2);
+        for (const char axis : {'x', 'y'}) {
+            if (axis == 'y')
+                out.Put("\t ", 2);
+            const QByteArray name = axis + QByteArray::number(k);
+            out.Blanks(kFieldWidth - name.size());
+            out.Put(name.constData(), name.size());
+        }
+    }
+    out.Put("\r\n", 2);
+}
+
+void CombinedLine(ByteWriter& out, const channels::Series* const* series, qsizetype i)
+{
+    for (int k = 0; k < channels::kChannelCount; ++k) {
+        const channels::Series* s = series[k];
+        if (s != nullptr && i < s->Count()) {
+            out.Number(s->X(i), 2, kFieldWidth);
+            out.Put("\t ", 2);
+            out.Number(s->Y(i), 3, kFieldWidth);
+            out.Put("\t ", 2);
+        } else {
+            out.Blanks(kFieldWidth);
+            out.Put("\t ", 2);
+            out.Blanks(kFieldWidth);
+            out.Put("\t ", 2);
+        }
+    }
+    out.Put("\r\n", 2);
+}
+
+}  // namespace
+
+ByteSource CombinedTextSource(channels::ChannelPanel& channels, QChar separator, qsizetype linesPerPiece)
 {
     const qsizetype lines = CombinedLineCount(channels);
-    const channels::Series* series[channels::kChannelCount] = {};
+    std::array<const channels::Series*, channels::kChannelCount> series = {};
     for (int k = 1; k <= channels::kChannelCount; ++k) {
         if (channels.IsMarked(k))
-            series[k - 1] = &channels.SeriesOf(k);
+            series[size_t(k - 1)] = &channels.SeriesOf(k);
     }
-    QByteArray bytes;
-    {
-        // Every line holds eight groups of 24 characters and CR LF.
-        ByteWriter out(bytes, separator, (lines + 1) * (channels::kChannelCount * 24 + 2));
-        for (int k = 1; k <= channels::kChannelCount; ++k) {
-            if (k > 1)
-                out.Put("\t ", 2);
-            for (const char axis : {'x', 'y'}) {
-                if (axis == 'y')
-                    out.Put("\t ", 2);
-                const QByteArray name = axis + QByteArray::number(k);
-                out.Blanks(kFieldWidth - name.size());
-                out.Put(name.constData(), name.size());
-            }
+    linesPerPiece = std::max<qsizetype>(linesPerPiece, 1);
+    return [series, separator, lines, linesPerPiece, next = qsizetype(-1)](QByteArray& piece) mutable {
+        piece.resize(0);  // keeps its memory for the next piece
+        const qsizetype first = std::max<qsizetype>(next, 0);
+        const qsizetype last = std::min(lines, first + linesPerPiece);
+        {
+            // Room for the heading too, and the scratch bytes a number takes.
+            ByteWriter out(piece, separator, (last - first + 1) * kCombinedLineBytes + 64);
+            if (next < 0)
+                CombinedHeading(out);
+            for (qsizetype i = first; i < last; ++i)
+                CombinedLine(out, series.data(), i);
         }
-        out.Put("\r\n", 2);
-        for (qsizetype i = 0; i < lines; ++i) {
-            for (const channels::Series* s : series) {
-                if (s != nullptr && i < s->Count()) {
-                    out.Number(s->X(i), 2, kFieldWidth);
-                    out.Put("\t ", 2);
-                    out.Number(s->Y(i), 3, kFieldWidth);
-                    out.Put("\t ", 2);
-                } else {
-                    out.Blanks(kFieldWidth);
-                    out.Put("\t ", 2);
-                    out.Blanks(kFieldWidth);
-                    out.Put("\t ", 2);
-                }
-            }
-            out.Put("\r\n", 2);
-        }
-    }
-    return bytes;
+        next = last;
+        return next < lines;
+    };
 }
+
+QByteArray CombinedTextBytes(channels::ChannelPanel& channels, QChar separator)
+{
+    return CollectBytes(CombinedTextSource(channels, separator));
+}
+
+namespace {
+
+// Opens a binary graph file and reads its count. Ok when the file holds the
+// counted points (a count of zero or less holds none); bytes after them are
+// never read. A file too short for its count is refused before any memory is
+// taken, so a hostile count reserves nothing.
+ReadOutcome OpenGraphFile(QFile& file, const QString& path, qint32& count)
+{
+    if (!OpenRegularFileForReading(file, path))
+        return ReadOutcome::CannotOpen;
+    const qint64 size = file.size();
+    char head[4];
+    if (size < 4 || file.read(head, 4) != 4)
+        return ReadOutcome::Damaged;
+    count = std::max<qint32>(qFromLittleEndian<qint32>(head), 0);
+    return size - 4 < qint64(count) * 16 ? ReadOutcome::Damaged : ReadOutcome::Ok;
+}
+
+// Reads `n` points at `at`, in the file's little-endian form.
+ReadOutcome ReadPoints(QFile& file, Point* at, qint64 n)
+{
+    char* data = reinterpret_cast<char*>(at);
+    const qint64 bytes = n * 16;
+    for (qint64 got = 0; got < bytes;) {
+        const qint64 read = file.read(data + got, bytes - got);
+        if (read <= 0) {
+            // An error while reading, or the file shrank since its size was taken.
+            return read < 0 ? ReadOutcome::CannotOpen : ReadOutcome::Damaged;
+        }
+        got += read;
+    }
+    if constexpr (std::endian::native != std::endian::little) {
+        for (Point* p = at; p != at + n; ++p) {
+            p->x = std::bit_cast<double>(qFromLittleEndian(std::bit_cast<quint64>(p->x)));
+            p->y = std::bit_cast<double>(qFromLittleEndian(std::bit_cast<quint64>(p->y)));
+        }
+    }
+    return ReadOutcome::Ok;
+}
+
+}  // namespace
 
 GraphFileRead ReadBinaryGraphFile(const QString& path)
 {
     GraphFileRead result;
     QFile file;
-    if (!OpenRegularFileForReading(file, path)) {
-        result.outcome = ReadOutcome::CannotOpen;
+    qint32 count = 0;
+    result.outcome = OpenGraphFile(file, path, count);
+    if (result.outcome != ReadOutcome::Ok)
         return result;
-    }
-    const qint64 size = file.size();
-    char head[4];
-    if (size < 4 || file.read(head, 4) != 4) {
-        result.outcome = ReadOutcome::Damaged;
-        return result;
-    }
-    // A count of zero or less reads no points; bytes after the counted pairs
-    // are not read. A file too short for its count is refused before any
-    // memory is taken, so a hostile count reserves nothing.
-    const qint32 count = std::max<qint32>(qFromLittleEndian<qint32>(head), 0);
-    const qint64 pointBytes = qint64(count) * 16;
-    if (size - 4 < pointBytes) {
-        result.outcome = ReadOutcome::Damaged;
-        return result;
-    }
     try {
         result.points.resize(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
         result.outcome = ReadOutcome::NoMemory;
         return result;
     }
-    char* data = reinterpret_cast<char*>(result.points.data());
-    qint64 got = 0;
-    while (got < pointBytes) {
-        const qint64 n = file.read(data + got, pointBytes - got);
-        if (n <= 0) {
-            // An error while reading, or the file shrank since its size was taken.
-            result.points.clear();
-            result.outcome = n < 0 ? ReadOutcome::CannotOpen : ReadOutcome::Damaged;
-            return result;
-        }
-        got += n;
+    result.outcome = ReadPoints(file, result.points.data(), count);
+    if (result.outcome != ReadOutcome::Ok)
+        result.points.clear();
+    return result;
+}
+
+GraphFileLoad LoadBinaryGraphFile(const QString& path, channels::PointStore& points)
+{
+    GraphFileLoad result;
+    QFile file;
+    qint32 count = 0;
+    result.outcome = OpenGraphFile(file, path, count);
+    if (result.outcome != ReadOutcome::Ok) {
+        points.Clear();
+        return result;
     }
-    if constexpr (std::endian::native != std::endian::little) {
-        for (Point& p : result.points) {
-            p.x = std::bit_cast<double>(qFromLittleEndian(std::bit_cast<quint64>(p.x)));
-            p.y = std::bit_cast<double>(qFromLittleEndian(std::bit_cast<quint64>(p.y)));
-        }
+    result.count = count;
+    try {
+        points.Load(count, [&](Point* at, qsizetype n) {
+            result.outcome = ReadPoints(file, at, n);
+            return result.outcome == ReadOutcome::Ok;
+        });
+    } catch (const std::bad_alloc&) {
+        result.outcome = ReadOutcome::NoMemory;  // the store is left empty
     }
-    result.outcome = ReadOutcome::Ok;
     return result;
 }
 

@@ -32,6 +32,14 @@ ByteSource TextGraphSource(const channels::Series& series, QChar separator);
 // among the marked channels, 0 when none is marked.
 qsizetype CombinedLineCount(channels::ChannelPanel& channels);
 
+// The same file piece by piece, whole lines of `linesPerPiece` (a few
+// megabytes at the default) each, the heading with the first: the bytes of
+// CombinedTextBytes, made as they are written. The points are read as the
+// pieces are taken: the channels must not change meanwhile.
+constexpr qsizetype kCombinedPieceLines = 16384;
+ByteSource CombinedTextSource(channels::ChannelPanel& channels, QChar separator,
+                              qsizetype linesPerPiece = kCombinedPieceLines);
+
 // Combined text file: the heading "x1", "y1" .. "x8", "y8", each right-aligned
 // in 10 characters and joined by TAB and a blank, then CombinedLineCount()
 // lines of eight groups "X<TAB><blank>Y<TAB><blank>" (X, Y right-aligned in
@@ -62,5 +70,15 @@ struct GraphFileRead {
 // against the count before any memory is taken for points, so a damaged count
 // never reserves memory.
 GraphFileRead ReadBinaryGraphFile(const QString& path);
+
+// Loading a binary graph file: the same checks, with the points read piece by
+// piece straight into `points` (a load's temporary series) and sorted there
+// stably by X. `count` is the file's count of points once it is known (also
+// for NoMemory, when `points` is left empty, as for every outcome but Ok).
+struct GraphFileLoad {
+    ReadOutcome outcome = ReadOutcome::CannotOpen;
+    qint64 count = 0;
+};
+GraphFileLoad LoadBinaryGraphFile(const QString& path, channels::PointStore& points);
 
 }  // namespace rm9::files

@@ -6,8 +6,12 @@
 #include "files/GraphFileFormat.h"
 #include "files/GraphFileName.h"
 
+#include "channels/PointStore.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+#include <new>
 
 namespace rm9::files {
 
@@ -71,41 +75,63 @@ void GraphFiles::WriteAllChannels()
 {
     if (CombinedLineCount(channels_) == 0)
         return;
-    WriteWholeFileOrThrow(CombinedTextFileName(graphFileName_), CombinedTextBytes(channels_, separator_));
+    // Written as it is made, a few megabytes at a time: the file of a long
+    // run is larger than all its points.
+    const QString name = CombinedTextFileName(graphFileName_);
+    const QString error = WriteWholeFile(name, CombinedTextSource(channels_, separator_));
+    if (!error.isEmpty())
+        throw IoError(IoErrorText(name, error));
 }
 
-void GraphFiles::LoadCommand()
+int GraphFiles::LoadCommand()
 {
     const QString name = prompts_.OpenFileName(OpenDialogRequest());
     if (name.isEmpty())
-        return;
+        return 0;
     lastOpened_ = name;
-    LoadFile(name);
+    return LoadFile(name);
 }
 
-void GraphFiles::LoadFile(const QString& path)
+int GraphFiles::LoadFile(const QString& path)
 {
-    GraphFileRead read = ReadBinaryGraphFile(path);
+    // The temporary series of the load: the file is read into it piece by
+    // piece, and the channel takes its memory as it is.
+    channels::PointStore points;
+    const GraphFileLoad read = LoadBinaryGraphFile(path, points);
     const QString shownName = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     switch (read.outcome) {
     case ReadOutcome::Ok:
         break;
     case ReadOutcome::CannotOpen:
         prompts_.Information(QStringLiteral("Не возможно открыть файл ") + shownName);
-        return;
+        return 0;
     case ReadOutcome::Damaged:
         prompts_.Information(QStringLiteral("Файл %1 не является файлом графика или повреждён").arg(shownName));
-        return;
+        return 0;
     case ReadOutcome::NoMemory:
-        prompts_.Information(QStringLiteral("Недостаточно памяти для чтения файла ") + shownName);
-        return;
+        ReportNoMemory(shownName, read.count);
+        return 0;
     }
     const int channel = ChannelOfBinaryExtension(ExtensionOf(path));
     if (channel == 0)
-        return;
-    channels::StableSortByX(read.points);
-    channels_.SeriesOf(channel).ReplaceSorted(std::move(read.points));
+        return 0;
+    try {
+        channels_.SeriesOf(channel).TakePoints(points);
+    } catch (const std::bad_alloc&) {
+        // A series that copies the points (not the chart's) ran out: it kept its own.
+        points.Clear();
+        ReportNoMemory(shownName, read.count);
+        return 0;
+    }
     channels_.SetMarked(channel, true);
+    return channel;
+}
+
+void GraphFiles::ReportNoMemory(const QString& shownName, qint64 count)
+{
+    prompts_.Information(QStringLiteral("Недостаточно памяти для чтения файла %1 (точек в файле: %2). "
+                                        "Ни один канал не изменён.")
+                             .arg(shownName, QString::number(count)));  // one pass: a "%2" in the name stays
 }
 
 }  // namespace rm9::files

@@ -39,21 +39,30 @@ public:
     // the former file whole.
     void WriteChannel(int channel);
 
-    // Writes the combined text file of the marked channels; nothing when no
-    // marked channel has points. Throws IoError when it cannot be written.
+    // Writes the combined text file of the marked channels, piece by piece as
+    // it is made (it is larger than all the points); nothing when no marked
+    // channel has points. Throws IoError when it cannot be written.
     void WriteAllChannels();
 
     // "Чтение": the open dialog, then LoadFile. Cancelling changes nothing.
-    void LoadCommand();
+    // Returns the channel loaded, 0 for none.
+    int LoadCommand();
 
     // Loads a binary graph file: its points, sorted stably by X, replace those
     // of the channel its extension names (".g01" to ".g08", exact case), whose
     // box is then checked. Another extension drops the points silently. A file
     // that cannot be opened, is damaged or is too large is refused with an
-    // information box and changes no channel.
-    void LoadFile(const QString& path);
+    // information box and changes no channel. The file is read piece by
+    // piece straight into the memory the channel then takes: a load needs
+    // little more than its points' own size. Running out of memory is told
+    // in a box that names the file and its count of points, and changes no
+    // channel (the channel keeps its points). Returns the channel whose
+    // points were replaced, 0 for none.
+    int LoadFile(const QString& path);
 
 private:
+    void ReportNoMemory(const QString& shownName, qint64 count);
+
     channels::ChannelPanel& channels_;
     Prompts& prompts_;
     QChar separator_;

@@ -1,5 +1,6 @@
 #include "channels/ChartView.h"
 #include "channels/AxisRange.h"
+#include "channels/PointStore.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -449,6 +450,44 @@ TEST(ChartView, BottomAxisFollowsTheFiniteXOfALoadedFile)
         EXPECT_EQ(chart.xAxis->range().lower, c.lower) << c.upper;
         EXPECT_EQ(chart.xAxis->range().upper, c.upper) << c.upper;
     }
+}
+
+// A load hands its store to the chart's series: what is drawn then is the
+// new points, as if they had been there from the start. The old points had
+// the same count and X range, so a picture or summary kept of them would
+// pass for the new one unless the store's revision changed.
+TEST(ChartView, PointsTakenFromAStoreAreDrawnAsTheirOwn)
+{
+    std::vector<Point> old;
+    std::vector<Point> loaded;
+    for (int i = 0; i < 30'000; ++i) {
+        old.push_back({i * 0.01, 1500 * std::sin(i * 1e-3)});
+        loaded.push_back({i * 0.01, -1000 + 3 * std::fmod(i, 700.0)});
+    }
+    ChartView fresh;
+    ShowChannelOne(fresh);
+    fresh.SeriesOf(1).ReplaceSorted(loaded);
+    fresh.replot();
+
+    ChartView chart;
+    ShowChannelOne(chart);
+    chart.SeriesOf(1).ReplaceSorted(old);
+    chart.replot();
+    const QImage before = chart.grab().toImage();
+    PointStore store;
+    ASSERT_TRUE(store.Load(qsizetype(loaded.size()), [&, at = size_t(0)](Point* to, qsizetype n) mutable {
+        std::copy(loaded.begin() + qsizetype(at), loaded.begin() + qsizetype(at) + n, to);
+        at += size_t(n);
+        return true;
+    }));
+    chart.SeriesOf(1).TakePoints(store);
+    chart.replot();
+
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_EQ(chart.SeriesOf(1).Count(), 30'000);
+    const QImage after = chart.grab().toImage();
+    EXPECT_FALSE(after == before);
+    EXPECT_TRUE(after == fresh.grab().toImage());
 }
 
 // The live end of a long run: frames that would change no pixel are not

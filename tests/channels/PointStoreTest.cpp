@@ -184,6 +184,108 @@ TEST(PointStore, SetYReplaceAndSetAllYKeepTheSummaryRight)
     EXPECT_EQ(store.Extent(0, 1).max, 2);
 }
 
+// Points in the order of a file, loaded straight into the chunks: they come
+// out sorted as StableSortByX sorts them (equal X in file order, NaN X last),
+// within one chunk and across many (the merges of the sort), with a summary
+// that answers as a scan does.
+struct LoadShape {
+    const char* what;
+    int count;
+    int distinctX;  // 0: ascending X; < 0: descending; else X drawn from so many values
+};
+
+class PointStoreLoad : public testing::TestWithParam<LoadShape> {};
+
+TEST_P(PointStoreLoad, SortsStablyByXLikeTheVectorSort)
+{
+    const LoadShape& shape = GetParam();
+    std::mt19937 random(static_cast<unsigned>(shape.count));
+    std::vector<Point> file;
+    for (int i = 0; i < shape.count; ++i) {
+        double x = shape.distinctX == 0 ? i * 0.5 : shape.distinctX < 0 ? -i * 0.25 : random() % shape.distinctX;
+        if (shape.distinctX > 0 && random() % 50 == 0)
+            x = kNaN;
+        file.push_back({x, static_cast<double>(i)});  // Y tells the file order
+    }
+    std::vector<Point> sorted = file;
+    StableSortByX(sorted);
+    VectorSeries expected;
+    expected.ReplaceSorted(sorted);
+
+    PointStore store;
+    store.Append(1, 1);  // what was there goes
+    qsizetype given = 0;
+    ASSERT_TRUE(store.Load(shape.count, [&](Point* at, qsizetype n) {
+        EXPECT_LE(n, PointStore::kChunkSize);
+        std::copy(file.begin() + given, file.begin() + given + n, at);
+        given += n;
+        return true;
+    }));
+    EXPECT_EQ(given, shape.count);
+    ExpectMatches(store, expected, random);
+    if (shape.count > 0) {
+        // Searches work on the loaded points (the chunks' first X are known).
+        const double x = sorted[sorted.size() / 2].x;
+        const auto want = std::partition_point(sorted.begin(), sorted.end(),
+                                               [x](const Point& p) { return PointStore::XBefore(p.x, x); });
+        EXPECT_EQ(store.LowerBound(x), want - sorted.begin());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PointStore, PointStoreLoad,
+                         testing::Values(LoadShape{"none", 0, 5}, LoadShape{"one", 1, 5},
+                                         LoadShape{"ascending", 3 * 4096 + 7, 0},
+                                         LoadShape{"descendingOneChunk", 4096, -1},
+                                         LoadShape{"descending", 5 * 4096 + 1, -1},
+                                         LoadShape{"tiesInAChunk", 4095, 7},
+                                         LoadShape{"tiesAcrossChunks", 4097, 3},
+                                         LoadShape{"tiesOverManyChunks", 9 * 4096 + 100, 40},
+                                         LoadShape{"spread", 7 * 4096 + 3, 1 << 30}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(PointStore, ALoadWhoseReadFailsLeavesTheStoreEmptyAndUsable)
+{
+    PointStore store;
+    store.Append(1, 1);
+    int reads = 0;
+    EXPECT_FALSE(store.Load(3 * 4096, [&](Point* at, qsizetype n) {
+        std::fill(at, at + n, Point{2, 2});
+        return ++reads < 2;
+    }));
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_EQ(store.ChunkCount(), 0u);
+    store.Append(3, 4);
+    EXPECT_EQ(store.Count(), 1);
+    EXPECT_EQ(store.Extent(0, 1).max, 4);
+}
+
+// Taking another store's points: they move over, the other is empty, and the
+// revision is one neither had, so no reader takes the new points for the old.
+TEST(PointStore, TakingPointsMovesThemAndChangesTheRevision)
+{
+    PointStore channel;
+    for (int i = 0; i < 5000; ++i)
+        channel.Append(i, 1);
+    PointStore loaded;
+    for (int i = 0; i < 100; ++i)
+        loaded.Append(i, 7);
+    for (int i = 0; i < 50; ++i)
+        loaded.SetY(i, 8);  // a revision above the channel's
+    const quint64 before[] = {channel.Revision(), loaded.Revision()};
+
+    channel.TakePoints(loaded);
+
+    EXPECT_EQ(channel.Count(), 100);
+    EXPECT_EQ(channel.Y(49), 8);
+    EXPECT_EQ(channel.Y(50), 7);
+    EXPECT_EQ(channel.Extent(0, 100).min, 7);
+    EXPECT_NE(channel.Revision(), before[0]);
+    EXPECT_NE(channel.Revision(), before[1]);
+    EXPECT_EQ(loaded.Count(), 0);
+    EXPECT_EQ(loaded.ChunkCount(), 0u);
+}
+
 // The memory held stays close to 16 bytes a point: fixed chunks, no doubling.
 TEST(PointStore, HoldsLittleMoreThanSixteenBytesAPoint)
 {

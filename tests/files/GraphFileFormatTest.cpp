@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "support/StoreSeries.h"
 
+#include <QStringList>
 #include <QtEndian>
 
 #include <cmath>
@@ -199,6 +200,80 @@ TEST_P(CombinedSinglePointTest, WritesHeadingAndOneLine)
 INSTANTIATE_TEST_SUITE_P(Separators, CombinedSinglePointTest,
                          ::testing::Values(CombinedCase{'.', "      1.50\t    123.457\t "},
                                            CombinedCase{',', "      1,50\t    123,457\t "}));
+
+// The combined text file the slow way: every field through FixedText.
+QByteArray CombinedReference(channels::ChannelPanel& panel, QChar separator)
+{
+    QStringList names;
+    for (int k = 1; k <= channels::kChannelCount; ++k)
+        names << RightAligned(QStringLiteral("x%1").arg(k), 10) << RightAligned(QStringLiteral("y%1").arg(k), 10);
+    QByteArray bytes = ToCp1251(names.join(QStringLiteral("\t "))) + "\r\n";
+    const qsizetype lines = CombinedLineCount(panel);
+    for (qsizetype i = 0; i < lines; ++i) {
+        for (int k = 1; k <= channels::kChannelCount; ++k) {
+            const channels::Series& s = panel.SeriesOf(k);
+            if (panel.IsMarked(k) && i < s.Count()) {
+                bytes += ToCp1251(RightAligned(FixedText(s.X(i), 10, 2, separator), 10)) + "\t "
+                    + ToCp1251(RightAligned(FixedText(s.Y(i), 10, 3, separator), 10)) + "\t ";
+            } else {
+                bytes += QByteArray(10, ' ') + "\t " + QByteArray(10, ' ') + "\t ";
+            }
+        }
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+// The combined text file is written in pieces of whole lines; whatever the
+// piece size, the pieces together are the file's bytes, with the channels
+// running out at different lines, unmarked channels blank, and values whose
+// text is longer than its field (exponent forms, NaN) at the pieces' edges.
+TEST(CombinedTextFile, PiecesTogetherAreTheFileAtEveryPieceSize)
+{
+    const std::vector<double> nasty = NastyValues();
+    channels::MemoryChannelPanel panel;
+    for (int i = 0; i < 50; ++i)
+        panel.SeriesOf(3).Append(i * 1e9, nasty[size_t(i * 7) % nasty.size()]);
+    for (int i = 0; i < 37; ++i)
+        panel.SeriesOf(1).Append(i * 0.125, -i * 1234.5678);
+    for (int i = 0; i < 13; ++i)
+        panel.SeriesOf(8).Append(i, nasty[size_t(i * 11) % nasty.size()]);
+    for (int i = 0; i < 60; ++i)
+        panel.SeriesOf(5).Append(i, i);  // not marked: blank
+    for (const int k : {1, 3, 8})
+        panel.SetMarked(k, true);
+    for (const char separator : {'.', ','}) {
+        const QByteArray expected = CombinedReference(panel, QLatin1Char(separator));
+        EXPECT_EQ(CombinedTextBytes(panel, QLatin1Char(separator)), expected);
+        for (const qsizetype lines : {1, 7, 49, 50, 51}) {
+            const ByteSource source = CombinedTextSource(panel, QLatin1Char(separator), lines);
+            QByteArray all;
+            QByteArray piece;
+            int pieces = 0;
+            for (bool more = true; more; ++pieces) {
+                more = source(piece);
+                EXPECT_TRUE(piece.endsWith("\r\n")) << lines << " lines a piece, piece " << pieces;
+                EXPECT_LE(piece.count("\r\n"), lines + (pieces == 0 ? 1 : 0)) << lines << " lines a piece";
+                all += piece;
+            }
+            EXPECT_EQ(pieces, (50 + lines - 1) / lines) << lines << " lines a piece";
+            EXPECT_EQ(all, expected) << lines << " lines a piece, '" << separator << "'";
+        }
+    }
+}
+
+// Past the default piece, through CombinedTextBytes as "Запись" writes it.
+TEST(CombinedTextFile, ManyPiecesAreTheFile)
+{
+    channels::MemoryChannelPanel panel;
+    std::mt19937_64 random(3);
+    for (qsizetype i = 0; i < kCombinedPieceLines + 3; ++i)
+        panel.SeriesOf(2).Append(i * 0.01, std::uniform_real_distribution<double>(-5e3, 5e3)(random));
+    panel.SeriesOf(6).Append(1, 2);
+    panel.SetMarked(2, true);
+    panel.SetMarked(6, true);
+    EXPECT_EQ(CombinedTextBytes(panel, QLatin1Char(',')), CombinedReference(panel, QLatin1Char(',')));
+}
 
 }  // namespace
 }  // namespace rm9::files

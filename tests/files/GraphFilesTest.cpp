@@ -9,13 +9,20 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
+#include <random>
 
+#include "FailingAllocations.h"
+#include "channels/PointStore.h"
 #include "support/FileBytes.h"
 #include "support/FakePrompts.h"
+#include "support/StoreSeries.h"
 #include "support/TestFiles.h"
 
 namespace rm9::files {
@@ -440,6 +447,154 @@ TEST_F(GraphFilesTest, ReadOnlyFilesGiveTheSystemsTextAndStayAsTheyWere)
     EXPECT_EQ(ReadAll(graphName + ".c01"), QByteArray("former text"));
     testing_support::MakeReadOnly(graphName + ".g01", false);
     testing_support::MakeReadOnly(graphName + ".c01", false);
+}
+
+// Eight channels over PointStores, as the chart keeps them: a load hands its
+// points over without a copy.
+class StorePanel final : public channels::ChannelPanel {
+public:
+    bool IsMarked(int k) const override { return marked_[size_t(k - 1)]; }
+    void SetMarked(int k, bool marked) override { marked_[size_t(k - 1)] = marked; }
+    QString NumberLabel(int) const override { return QString(); }
+    void SetNumberLabel(int, const QString&) override {}
+    QString Readout(int) const override { return QString(); }
+    void SetReadout(int, const QString&) override {}
+    channels::Series& SeriesOf(int k) override { return series_[size_t(k - 1)]; }
+
+private:
+    std::array<bool, channels::kChannelCount> marked_{};
+    std::array<testing_support::StoreSeries, channels::kChannelCount> series_;
+};
+
+// What a chunk of a PointStore takes: 4096 points and 64 bucket summaries.
+constexpr size_t kChunkBytes = channels::PointStore::kChunkSize * 16 + channels::PointStore::kBucketsPerChunk * 16;
+
+// `chunks` chunks of points of a long run, in file order; shuffled, the load
+// must sort them.
+std::vector<Point> RunPoints(int chunks, bool shuffled)
+{
+    std::vector<Point> points;
+    for (qsizetype i = 0; i < chunks * channels::PointStore::kChunkSize; ++i)
+        points.push_back({i * 0.01, std::sin(i * 0.001)});
+    if (shuffled)
+        std::shuffle(points.begin(), points.end(), std::mt19937(5));
+    return points;
+}
+
+class LoadMemoryTest : public GraphFilesTest {
+protected:
+    QString MakeFile(const std::vector<Point>& points)
+    {
+        // A "%2" in the name stays as it is in the texts.
+        const QString path = Path(QStringLiteral("run %2.g04"));
+        EXPECT_TRUE(WriteWholeFile(path, GraphFile(qint32(points.size()), points)).isEmpty());
+        return path;
+    }
+    StorePanel stores_;
+    GraphFiles storeFiles_{stores_, prompts_, QLatin1Char('.')};
+};
+
+// A load reads the file straight into the memory the channel then takes:
+// sorted or not, it needs no more than 1.1 times its points' own size, where
+// a whole copy of the file beside the channel's points would take twice.
+TEST_F(LoadMemoryTest, TakesLittleMoreThanThePointsOwnSize)
+{
+    for (const bool shuffled : {false, true}) {
+        const std::vector<Point> points = RunPoints(40, shuffled);
+        const QString path = MakeFile(points);
+        std::vector<Point> sorted = points;
+        channels::StableSortByX(sorted);
+        {
+            testing_support::LargeAllocationLimit limit(size_t(1.1 * 16 * double(points.size())));
+            storeFiles_.LoadFile(path);
+            EXPECT_EQ(limit.Refused(), 0) << "shuffled " << shuffled;
+        }
+        EXPECT_TRUE(prompts_.boxes.isEmpty()) << prompts_.boxes.join('|').toStdString();
+        EXPECT_EQ(Bits(stores_.SeriesOf(4).Points()), Bits(sorted)) << "shuffled " << shuffled;
+        EXPECT_TRUE(stores_.IsMarked(4));
+    }
+}
+
+// Running out of memory at any step of a load (the chunks, the merges of the
+// sort, the copy a series without a store makes) is told in Russian with the
+// file and its count of points, and no channel changes: the channel keeps
+// its points and its mark. With memory enough, the same file loads.
+struct NoMemoryCase {
+    const char* what;
+    bool shuffled;
+    double chunks;    // the budget, in chunks of the store
+    bool storeSeries; // the chart's kind of series, else one over a vector
+};
+
+void PrintTo(const NoMemoryCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class NoMemoryTest : public LoadMemoryTest, public ::testing::WithParamInterface<NoMemoryCase> {};
+
+TEST_P(NoMemoryTest, SaysSoAndChangesNoChannel)
+{
+    const NoMemoryCase& c = GetParam();
+    const std::vector<Point> points = RunPoints(5, c.shuffled);  // 20480 points
+    const QString path = MakeFile(points);
+    GraphFiles& files = c.storeSeries ? storeFiles_ : files_;
+    channels::ChannelPanel& panel = c.storeSeries ? static_cast<channels::ChannelPanel&>(stores_) : panel_;
+    panel.SeriesOf(4).ReplaceSorted({{1, 1}, {2, 2}});
+
+    {
+        testing_support::LargeAllocationLimit limit(size_t(c.chunks * double(kChunkBytes)));
+        EXPECT_NO_THROW(files.LoadFile(path));
+        EXPECT_GT(limit.Refused(), 0);
+    }
+
+    EXPECT_EQ(prompts_.boxes,
+              QStringList{QStringLiteral("Information: Недостаточно памяти для чтения файла %1 (точек в файле: 20480). "
+                                         "Ни один канал не изменён.")
+                              .arg(QDir::toNativeSeparators(path))});
+    EXPECT_EQ(Bits(panel.SeriesOf(4).Points()), Bits({{1, 1}, {2, 2}}));
+    EXPECT_FALSE(panel.IsMarked(4));
+
+    prompts_.boxes.clear();
+    files.LoadFile(path);
+    EXPECT_TRUE(prompts_.boxes.isEmpty()) << prompts_.boxes.join('|').toStdString();
+    EXPECT_EQ(panel.SeriesOf(4).Count(), 20480);
+    EXPECT_TRUE(panel.IsMarked(4));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, NoMemoryTest,
+    ::testing::Values(NoMemoryCase{"noChunk", false, 0, true}, NoMemoryCase{"halfTheChunks", false, 2.5, true},
+                      NoMemoryCase{"allButOneChunk", false, 4.5, true},
+                      NoMemoryCase{"theSortsMerge", true, 5.2, true},
+                      NoMemoryCase{"theCopyOfAVectorSeries", false, 5.5, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The combined text file of a long run is written as it is made; on a full
+// disk the former file stays whole and the system's text is given.
+TEST_F(GraphFilesTest, CombinedFileOnAFullDiskKeepsTheFormerFile)
+{
+    testing_support::SmallDisk fs(64);
+    if (!fs.Ready()) {
+        GTEST_SKIP() << fs.WhyNot().toStdString();
+    }
+    const QString graphName = fs.FilePath(QStringLiteral("run"));
+    ASSERT_TRUE(WriteWholeFile(graphName + ".all", "former").isEmpty());
+    // 40000 lines, about 7.8 MB in three pieces.
+    std::vector<Point> points;
+    for (int i = 0; i < 40000; ++i)
+        points.push_back({i * 0.5, i * 1.25});
+    Fill(2, points, true);
+    files_.SetGraphFileName(graphName);
+
+    try {
+        files_.WriteAllChannels();
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.Text(), IoErrorText(graphName + ".all", testing_support::DiskFullText()));
+    }
+    EXPECT_EQ(ReadAll(graphName + ".all"), QByteArray("former"));
+    EXPECT_EQ(QDir(fs.Folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("run.all")});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ public:
     void Clear() override { store_.Clear(); }
     void SetY(qsizetype i, double y) override { store_.SetY(i, y); }
     void ReplaceSorted(std::vector<channels::Point> points) override { store_.ReplaceSorted(std::move(points)); }
+    void TakePoints(channels::PointStore& points) override { store_.TakePoints(points); }
     bool Active() const override { return true; }
     void SetActive(bool) override {}
     std::vector<double> AllY() const override { return store_.AllY(); }
