@@ -60,7 +60,15 @@ QString ReplaceByRename(const QString& target, const ByteSource& source, const s
     };
     QByteArray piece;
     for (bool more = true; more;) {
-        more = source(piece);
+        try {
+            more = source(piece);
+        } catch (...) {
+            // A source that gives up (a cancelled export, no memory) leaves no
+            // temporary file behind.
+            ::close(fd);
+            ::unlink(temp.constData());
+            throw;
+        }
         if (const int error = WriteAll(fd, piece))
             return fail(error);
     }
@@ -145,8 +153,16 @@ QString WriteTarget(const QString& target, const ByteSource& source)
     const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return SystemText(errno);
-    if (former.st_nlink > 1)
-        return RewriteInPlace(fd, CollectBytes(source));
+    if (former.st_nlink > 1) {
+        QByteArray bytes;
+        try {
+            bytes = CollectBytes(source);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        return RewriteInPlace(fd, bytes);
+    }
     ::close(fd);
     return ReplaceByRename(target, source, &former);
 }

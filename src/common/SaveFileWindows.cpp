@@ -130,7 +130,15 @@ QString ReplaceByMove(const QString& target, const ByteSource& source, DWORD att
     };
     QByteArray piece;
     for (bool more = true; more;) {
-        more = source(piece);
+        try {
+            more = source(piece);
+        } catch (...) {
+            // A source that gives up (a cancelled export, no memory) leaves no
+            // temporary file behind.
+            ::CloseHandle(handle);
+            ::DeleteFileW(temp.c_str());
+            throw;
+        }
         if (const DWORD error = WriteAll(handle, piece))
             return fail(error);
     }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <system_error>
 
 #include "common/SaveFileTestSupport.h"
@@ -134,6 +135,26 @@ TEST_F(SaveOver, AFileMadePieceByPieceHoldsThePiecesInOrder)
     EXPECT_EQ(ReadAll(path), over.Expected());
     EXPECT_EQ(CollectBytes(PieceSource{5, 3}.Source()), PieceSource({5, 3}).Expected());
     EXPECT_EQ(Entries(dir_.path()), QStringList{QStringLiteral("run.txt")});
+}
+
+// A source that gives up midway (a cancelled export, no memory) throws: the
+// exception goes on to the caller, the former file stays and no temporary
+// file is left.
+TEST_F(SaveOver, ASourceThatThrowsKeepsTheFormerFileAndLeavesNoTemporary)
+{
+    const QString path = Path(QStringLiteral("run.csv"));
+    ASSERT_TRUE(WriteWholeFile(path, "former").isEmpty());
+    int calls = 0;
+    const ByteSource givingUp = [&calls](QByteArray& piece) {
+        if (++calls == 3)
+            throw std::runtime_error("given up");
+        piece = QByteArray(1000, 'x');
+        return true;
+    };
+    EXPECT_THROW(WriteWholeFile(path, givingUp), std::runtime_error);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(ReadAll(path), QByteArray("former"));
+    EXPECT_EQ(Entries(dir_.path()), QStringList{QStringLiteral("run.csv")});
 }
 
 TEST_F(SaveOver, AFolderAndThingsThatAreNoFilesAreRefusedWithoutBlocking)

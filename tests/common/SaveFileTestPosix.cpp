@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +150,23 @@ TEST_F(SaveOver, AHardLinkedFileMadePieceByPieceIsRewrittenFromTheCollectedPiece
     PieceSource linked{7, 100};
     ASSERT_TRUE(WriteWholeFile(other, linked.Source()).isEmpty());
     EXPECT_EQ(ReadAll(path), linked.Expected());
+    EXPECT_EQ(Entries(dir_.path()), (QStringList{QStringLiteral("other.txt"), QStringLiteral("run.txt")}));
+}
+
+// A hard-linked file's pieces are collected first: a source that throws
+// then leaves the file whole and its descriptor closed.
+TEST_F(SaveOver, ASourceThatThrowsLeavesAHardLinkedFileWholeAndNoDescriptorOpen)
+{
+    const QString path = Path(QStringLiteral("run.txt"));
+    ASSERT_TRUE(WriteWholeFile(path, "former").isEmpty());
+    const QString other = Path(QStringLiteral("other.txt"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+    const auto before = openDescriptors();
+    const ByteSource givingUp = [](QByteArray&) -> bool { throw std::runtime_error("given up"); };
+    EXPECT_THROW(WriteWholeFile(other, givingUp), std::runtime_error);
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(ReadAll(path), QByteArray("former"));
     EXPECT_EQ(Entries(dir_.path()), (QStringList{QStringLiteral("other.txt"), QStringLiteral("run.txt")}));
 }
 
