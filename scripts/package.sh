@@ -32,10 +32,11 @@ cmake --build "$build"
 
 if ((windows)); then
   prefix="$("$root/scripts/windows/toolchain.sh" | tail -n 1)"
+  xlsxwriter="$("$root/scripts/xlsxwriter.sh" windows | tail -n 1)"  # static: no DLL to ship
   build="$root/build-package-windows"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRM9_BUILD_TESTS=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr \
+    -DCMAKE_PREFIX_PATH="$prefix;$xlsxwriter" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake"
   cmake --build "$build"
   (cd "$build" && cpack -B "$root/dist")

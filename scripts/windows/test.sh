@@ -11,10 +11,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 started=$SECONDS
 prefix="$("$root/scripts/windows/toolchain.sh" | tail -n 1)"
 echo "Windows toolchain ready in $((SECONDS - started)) s: $prefix"
+# libxlsxwriter for the XLSX export, static, cached beside it.
+xlsxwriter="$("$root/scripts/xlsxwriter.sh" windows | tail -n 1)"
 build="$root/build-windows"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr \
+  -DCMAKE_PREFIX_PATH="$prefix;$xlsxwriter" -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
   -DRM9_HOST_SIM="${RM9_HOST_SIM:-}"
 started=$SECONDS

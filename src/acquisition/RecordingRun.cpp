@@ -59,6 +59,7 @@ void RecordingRun::Clear()
     for (int k = 1; k <= channels::kChannelCount; ++k)
         channels_.SeriesOf(k).Clear();
     state_.TimeOriginMs = clock_.MonotonicMs();
+    state_.ChannelsWithoutClock = {};
     table_.Clear();
 }
 

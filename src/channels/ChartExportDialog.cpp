@@ -278,6 +278,18 @@ ChartExportDialog::ChartExportDialog(QCustomPlot& chart, Prompts& prompts, QWidg
     sizeLayout->addWidget(KeepAspect, 2, 0, 1, 2);
     layout->addWidget(sizeBox);
 
+    DataBox = new QGroupBox(QStringLiteral("Данные"), this);
+    DataBox->setObjectName(QStringLiteral("DataBox"));
+    auto* dataLayout = new QVBoxLayout(DataBox);
+    DataCsvButton = new QPushButton(QStringLiteral("Данные: CSV (Excel)"), DataBox);
+    DataCsvButton->setObjectName(QStringLiteral("DataCsvButton"));
+    DataXlsxButton = new QPushButton(QStringLiteral("Данные: XLSX"), DataBox);
+    DataXlsxButton->setObjectName(QStringLiteral("DataXlsxButton"));
+    dataLayout->addWidget(DataCsvButton);
+    dataLayout->addWidget(DataXlsxButton);
+    DataBox->setVisible(false);
+    layout->addWidget(DataBox);
+
     auto* buttons = new QHBoxLayout();
     CopyButton = new QPushButton(QStringLiteral("Копировать"), this);
     CopyButton->setObjectName(QStringLiteral("CopyButton"));
@@ -303,6 +315,21 @@ ChartExportDialog::ChartExportDialog(QCustomPlot& chart, Prompts& prompts, QWidg
     connect(CopyButton, &QPushButton::clicked, this, &ChartExportDialog::CopyButtonClick);
     connect(SaveButton, &QPushButton::clicked, this, &ChartExportDialog::SaveButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    for (auto [button, kind] : {std::pair{DataCsvButton, dataexport::FileKind::Csv},
+                                std::pair{DataXlsxButton, dataexport::FileKind::Xlsx}}) {
+        connect(button, &QPushButton::clicked, this, [this, kind = kind] {
+            RunCommand([this, kind] {
+                if (dataExport_ && dataExport_(kind))
+                    accept();
+            });
+        });
+    }
+}
+
+void ChartExportDialog::SetDataExport(DataExport handler)
+{
+    dataExport_ = std::move(handler);
+    DataBox->setVisible(static_cast<bool>(dataExport_));
 }
 
 ChartImageFormat ChartExportDialog::SelectedFormat() const

@@ -7,7 +7,12 @@
 #include <QSize>
 #include <QString>
 
+#include "export/ExportRows.h"
+
+#include <functional>
+
 class QCheckBox;
+class QGroupBox;
 class QClipboard;
 class QCustomPlot;
 class QPushButton;
@@ -78,6 +83,15 @@ public:
     QPushButton* SaveButton = nullptr;
     QPushButton* CloseButton = nullptr;
 
+    // The data part, "Данные: CSV (Excel)" and "Данные: XLSX": shown once a
+    // handler is set. The handler exports the channels' points and returns
+    // whether a file was written; then the dialog closes.
+    using DataExport = std::function<bool(dataexport::FileKind kind)>;
+    void SetDataExport(DataExport handler);
+    QGroupBox* DataBox = nullptr;
+    QPushButton* DataCsvButton = nullptr;
+    QPushButton* DataXlsxButton = nullptr;
+
 public slots:
     void CopyButtonClick();
     void SaveButtonClick();
@@ -90,6 +104,7 @@ private:
     Prompts& prompts_;
     double aspect_ = 0.75;  // height / width of the chart on screen
     bool adjusting_ = false;
+    DataExport dataExport_;
 };
 
 }  // namespace rm9::channels

@@ -617,6 +617,12 @@ void GraphSeries::ReplaceSorted(std::vector<Point> points)
     Changed();
 }
 
+void GraphSeries::TakePoints(PointStore& points)
+{
+    line_.Points().TakePoints(points);
+    Changed();
+}
+
 std::vector<double> GraphSeries::AllY() const
 {
     return line_.Points().AllY();
@@ -1255,6 +1261,17 @@ QMenu* ChartView::BuildContextMenu()
     back->setObjectName(QStringLiteral("ResetViewAction"));
     back->setShortcut(QKeySequence(Qt::Key_Home));
     back->setEnabled(ViewChanged());
+    if (dataExport_) {
+        menu->addSeparator();
+        const std::pair<const char*, dataexport::FileKind> exports[] = {
+            {"ExportCsvAction", dataexport::FileKind::Csv}, {"ExportXlsxAction", dataexport::FileKind::Xlsx}};
+        for (const auto& [name, kind] : exports) {
+            const QString caption = kind == dataexport::FileKind::Csv ? QStringLiteral("Данные: CSV (Excel)")
+                                                                       : QStringLiteral("Данные: XLSX");
+            QAction* action = menu->addAction(caption, this, [this, kind = kind] { dataExport_(kind); });
+            action->setObjectName(QLatin1String(name));
+        }
+    }
     return menu;
 }
 

@@ -5,10 +5,12 @@
 #include "channels/Series.h"
 #include "channels/YAxis.h"
 #include "common/DisplayPace.h"
+#include "export/ExportRows.h"
 
 #include <qcustomplot.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -139,6 +141,7 @@ public:
     void Clear() override;
     void SetY(qsizetype i, double y) override;
     void ReplaceSorted(std::vector<Point> points) override;
+    void TakePoints(PointStore& points) override;
     std::vector<double> AllY() const override;
     void SetAllY(const std::vector<double>& ys) override;
     const PointStore* Store() const override { return &line_.Points(); }
@@ -223,6 +226,9 @@ public:
     bool Shows(double previousX, double x) const;
     // The chart's context menu (the caller owns it).
     QMenu* BuildContextMenu();
+    // With a handler set, the menu also offers the spreadsheet export of the
+    // channels ("Данные: CSV (Excel)", "Данные: XLSX").
+    void SetDataExport(std::function<void(dataexport::FileKind kind)> handler) { dataExport_ = std::move(handler); }
 
     static QColor LineColor(int channel);
     static QColor SwatchColor(int channel);
@@ -297,6 +303,7 @@ private:
     QPointF panStart_;
     QCPRange panX_;
     QCPRange panY_;
+    std::function<void(dataexport::FileKind)> dataExport_;
 };
 
 }  // namespace rm9::channels

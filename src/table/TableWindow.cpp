@@ -6,6 +6,7 @@
 #include "common/OuterSizeKeeper.h"
 #include "common/Prompts.h"
 #include "common/SaveFile.h"
+#include "export/DataExportCommands.h"
 #include "table/FormLook.h"
 #include "table/MeasurementTable.h"
 #include "table/TableGridModel.h"
@@ -86,6 +87,10 @@ TableWindow::TableWindow(MeasurementTable& table, ReportWindow& report, Prompts&
     stopButton_ = makeButton(QStringLiteral("Стоп"), 42, 41);
     report1Button_ = makeButton(QStringLiteral("Отчет 1"), 82, 55);
     report2Button_ = makeButton(QStringLiteral("Отчет 2 "), 136, 49);
+    csvButton_ = makeButton(QStringLiteral("CSV"), 190, 41);
+    csvButton_->setToolTip(dataexport::ExportCaption(dataexport::FileKind::Csv));
+    xlsxButton_ = makeButton(QStringLiteral("XLSX"), 230, 45);
+    xlsxButton_->setToolTip(dataexport::ExportCaption(dataexport::FileKind::Xlsx));
 
     grid_ = new QTableView(this);
     grid_->setModel(model_);
@@ -122,11 +127,15 @@ TableWindow::TableWindow(MeasurementTable& table, ReportWindow& report, Prompts&
     report1Button_->setObjectName(QStringLiteral("BitBtn4"));
     report2Button_->setObjectName(QStringLiteral("BitBtn3"));
     grid_->setObjectName(QStringLiteral("StringGrid1"));
+    csvButton_->setObjectName(QStringLiteral("ExportCsvButton"));
+    xlsxButton_->setObjectName(QStringLiteral("ExportXlsxButton"));
 
     connect(startButton_, &QPushButton::clicked, this, Command(this, &TableWindow::StartRowCapture));
     connect(stopButton_, &QPushButton::clicked, this, Command(this, &TableWindow::StopRowCapture));
     connect(report2Button_, &QPushButton::clicked, this, Command(this, &TableWindow::OpenReport2));
     connect(report1Button_, &QPushButton::clicked, this, Command(this, &TableWindow::WriteReport1));
+    connect(csvButton_, &QPushButton::clicked, this, Command(this, &TableWindow::ExportCsv));
+    connect(xlsxButton_, &QPushButton::clicked, this, Command(this, &TableWindow::ExportXlsx));
     connect(&table_, &MeasurementTable::StateChanged, this, &TableWindow::ShowButtonStates);
 
     new OuterSizeKeeper(*this, OuterSize, OuterSizeKeeper::When::FirstShow);
@@ -178,6 +187,16 @@ void TableWindow::WriteReport1()
         return;
     lastReportPath_ = path;
     WriteWholeFileOrThrow(path, Report1Bytes(table_, clock_.Now(), QLocale::system()));
+}
+
+void TableWindow::ExportCsv()
+{
+    dataexport::ExportTable(dataexport::FileKind::Csv, table_, prompts_, this);
+}
+
+void TableWindow::ExportXlsx()
+{
+    dataexport::ExportTable(dataexport::FileKind::Xlsx, table_, prompts_, this);
 }
 
 void TableWindow::ShowButtonStates()

@@ -43,6 +43,9 @@ public slots:
     // that cannot be written throws IoError with the system's text and leaves
     // a former file as it was.
     void WriteReport1();
+    // "CSV" and "XLSX": the grid as a spreadsheet file.
+    void ExportCsv();
+    void ExportXlsx();
 
 private:
     // Grid geometry (column 0 40 pixels) and the buttons as the table has them.
@@ -59,6 +62,8 @@ private:
     QPushButton* stopButton_;
     QPushButton* report2Button_;
     QPushButton* report1Button_;
+    QPushButton* csvButton_;
+    QPushButton* xlsxButton_;
     QTableView* grid_;
     QString lastReportPath_;
 };

@@ -1,0 +1,113 @@
+// Time and peak resident memory of the spreadsheet export for a long run:
+// eight channels held in PointStores as the chart holds them, written as CSV
+// or XLSX. Prints one line of figures (Linux: the peak is the kernel's VmHWM,
+// reset through /proc/self/clear_refs before the export).
+//
+//   bench_export_memory csv <folder> [points per channel, 7800000] [shared]
+//   bench_export_memory xlsx <folder> [points per channel, 1000000] [shared]
+// The channels' points come at times of their own (as the instrument sends
+// one channel a frame): one row per point. With "shared" all eight channels
+// have points at the same times: one row per time, eight values in it.
+#include "channels/PointStore.h"
+#include "export/ChannelRows.h"
+#include "export/CsvExport.h"
+#include "export/XlsxExport.h"
+#include "support/StoreSeries.h"
+
+#include "ProcessFigures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+using namespace rm9;
+
+double PeakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024.0;
+    }
+    return -1;
+}
+
+void ResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double Mb(double bytes) { return bytes / 1e6; }
+
+// A channel of a long run: 10 ms steps (each channel a little apart, so
+// that rows hold one channel's point each, the worst case for the rows), a
+// drifting reading with all its digits.
+void FillChannel(channels::Series& series, qsizetype count, unsigned seed, bool shared)
+{
+    std::vector<channels::Point> points(static_cast<size_t>(count));
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 0.5);
+    double y = 250.0 + seed;
+    for (qsizetype i = 0; i < count; ++i) {
+        y += noise(random);
+        points[size_t(i)] = {double(i) * 0.01 + (shared ? 0.0 : seed * 0.001), y};
+    }
+    series.ReplaceSorted(std::move(points));
+    channels::ReturnFreedMemory();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3 || (args[1] != "csv" && args[1] != "xlsx")) {
+        std::fprintf(stderr, "usage: bench_export_memory csv|xlsx <folder> [points per channel]\n");
+        return 2;
+    }
+    const bool csv = args[1] == "csv";
+    const qsizetype count = args.size() > 3 ? args[3].toLongLong() : (csv ? 7800000 : 1000000);
+    const bool shared = args.size() > 4 && args[4] == "shared";
+    std::array<testing_support::StoreSeries, 8> series;
+    std::vector<dataexport::ChannelColumn> columns;
+    for (int k = 1; k <= 8; ++k) {
+        FillChannel(series[size_t(k - 1)], count, unsigned(k), shared);
+        columns.push_back({k, QStringLiteral("К%1").arg(k), QStringLiteral("мВ"), &series[size_t(k - 1)], true});
+    }
+    const QDateTime origin = QDateTime::currentDateTime();
+    const dataexport::ExportInfo info =
+        dataexport::ChannelExportInfo(columns, origin, "COM1", "9600", QDateTime::currentDateTime());
+    dataexport::ChannelRows rows(std::move(columns), origin);
+    const QString path = QDir(args[2]).filePath(csv ? "run.csv" : "run.xlsx");
+    channels::ReturnFreedMemory();
+    const double before = bench::ResidentBytes();
+    ResetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    int steps = 0;
+    const dataexport::ExportProgress progress = [&steps](double) { ++steps; return true; };
+    const dataexport::ExportResult result =
+        csv ? dataexport::WriteCsv(path, rows, info, dataexport::CsvStyleFor(QLatin1Char(',')), progress)
+            : dataexport::WriteXlsx(path, rows, info, progress);
+    const double seconds = timer.nsecsElapsed() * 1e-9;
+    const double peak = PeakResidentBytes();
+    std::printf("%s%s: 8 x %lld points, held %.1f MB resident, peak %.1f MB, growth %.1f MB, %.2f s, file %.1f MB, "
+                "%d progress calls%s%s\n",
+                csv ? "csv" : "xlsx", shared ? " (shared times)" : "", static_cast<long long>(count), Mb(before), Mb(peak), Mb(peak - before),
+                seconds, Mb(double(QFileInfo(path).size())), steps, result.Ok() ? "" : ", FAILED: ",
+                result.error.toLocal8Bit().constData());
+    return result.Ok() ? 0 : 1;
+}
