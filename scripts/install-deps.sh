@@ -17,17 +17,20 @@ packages=(
   libqcustomplot-dev libqcustomplot2.1-qt6   # the chart
   fonts-liberation2 fonts-dejavu-core        # faces with Cyrillic, metric-compatible with the Windows ones
   qt6-translations-l10n                      # Qt's own dialogs in the system's language
+  zlib1g-dev dpkg-dev                        # libxlsxwriter, built from its Debian source (scripts/xlsxwriter.sh)
 )
 packaging=(dpkg-dev file)                    # the Debian package: dpkg-shlibdeps, and file to find the programs
 for option in "$@"; do
   case "$option" in
     --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev
                         desktop-file-utils appstream man-db  # checks of the menu entry, the metainfo and the manual pages
+                        dbus-daemon  # a private bus for the sleep-lock test
                         "${packaging[@]}") ;;
     --package) packages+=("${packaging[@]}") ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                           mingw-w64-x86-64-dev  # the cross compiler (the Qt it needs: scripts/windows/toolchain.sh)
+                          libz-mingw-w64-dev    # zlib for the Windows libxlsxwriter (scripts/xlsxwriter.sh)
                           wine wine64           # runs the Windows tests and installers
                           nsis                  # makensis: the installer
                           wixl msitools         # the MSI package, and msiinfo to read it

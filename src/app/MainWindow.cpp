@@ -4,8 +4,10 @@
 #include "app/CountsTip.h"
 #include "app/HintTracker.h"
 #include "app/QtPrompts.h"
+#include "app/SleepGuard.h"
 #include "app/SteadyLabel.h"
 #include "channels/ChartExportDialog.h"
+#include "export/DataExportCommands.h"
 #include "channels/ChartPrint.h"
 #include "channels/ChartView.h"
 #include "channels/FilterSeries.h"
@@ -250,6 +252,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     texts_ = std::make_unique<DeferredTexts>([this](const QString& caption) { setWindowTitle(caption); },
                                              [this] { chart_->RequestFrame(); });
     chart_->SetFrameHook([this] { texts_->Show(); });
+    chart_->SetDataExport([this](dataexport::FileKind kind) {
+        RunCommand([this, kind] { ExportChannelData(kind, this); });
+    });
     channels_ = std::make_unique<ChannelWidgets>(*chart_, *texts_);
     middle->addWidget(BuildChannelPanel());
     middle->addWidget(chart_, 1);
@@ -289,6 +294,20 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
         [this](const Measurement& m) { dispatcher_->Dispatch(m); });
     link_ = std::make_unique<link::SerialLink>(
         services_.port, services_.prompts, [this](QByteArrayView bytes) { ReceiveBytes(bytes); });
+    // A frame cut by a lost device, a speed change or an overflow is dropped,
+    // not joined to the bytes after the break.
+    link_->SetGapHandler([this] { decoder_->Reset(); });
+    sleepGuard_ = std::make_unique<SleepGuard>(services_.sleepInhibitor);
+    spaceTimer_ = std::make_unique<acquisition::QtIntervalTimer>([this] { spaceWatch_->Check(); });
+    spaceWatch_ = std::make_unique<acquisition::RunSpaceWatch>(
+        *spaceTimer_,
+        services_.freeSpace ? services_.freeSpace : acquisition::FreeSpaceProbe(acquisition::SystemFreeSpace),
+        [this] { return RunSpace(); },
+        [this](const QString& text) {
+            // From a turn of its own: never inside a delivery, whose box would
+            // hold the data up.
+            QTimer::singleShot(0, this, [this, text] { services_.prompts.Error(text); });
+        });
     state_.TimeOriginMs = services_.clock.MonotonicMs();
 
     RunStartUpSteps();
@@ -527,6 +546,7 @@ void MainWindow::ToggleConnection()
         link_->Close();
         portList_->setEnabled(true);
         connectButton_->setText(QStringLiteral("Вкл"));
+        FollowRecording();
         return;
     }
     const QString device = services_.ports.DeviceFor(portList_->currentText());
@@ -538,6 +558,7 @@ void MainWindow::ToggleConnection()
     connectButton_->setText(QStringLiteral("Откл"));
     decoder_->Notices().ResetCounts();  // the status bar's tip counts from here
     run_->Clear();
+    FollowRecording();
 }
 
 void MainWindow::ChangeSpeed()
@@ -577,7 +598,9 @@ void MainWindow::OpenSensorArrayWindow()
 
 void MainWindow::LoadGraphFile()
 {
-    graphFiles_->LoadCommand();
+    // A loaded channel's points carry no clock time (for the spreadsheet export).
+    if (const int loaded = graphFiles_->LoadCommand(); loaded != 0)
+        state_.ChannelsWithoutClock[static_cast<size_t>(loaded - 1)] = true;
 }
 
 void MainWindow::SaveGraphFiles()
@@ -596,7 +619,19 @@ void MainWindow::PrintChart()
 void MainWindow::ExportChart()
 {
     channels::ChartExportDialog dialog(*chart_, services_.prompts, this);
+    dialog.SetDataExport([this, &dialog](dataexport::FileKind kind) { return ExportChannelData(kind, &dialog); });
     dialog.exec();
+}
+
+bool MainWindow::ExportChannelData(dataexport::FileKind kind, QWidget* owner)
+{
+    dataexport::RunContext run;
+    // Elapsed times count on the monotonic clock from TimeOriginMs.
+    run.origin = services_.clock.Now().addMSecs(state_.TimeOriginMs - services_.clock.MonotonicMs());
+    run.port = portList_->currentText();
+    run.speed = speedList_->currentText();
+    run.withoutClock = state_.ChannelsWithoutClock;
+    return dataexport::ExportChannels(kind, Channels(), run, services_.prompts, owner);
 }
 
 void MainWindow::SmoothMarkedChannels()
@@ -693,6 +728,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (const QString error = SaveIonState(); !error.isEmpty())
         services_.prompts.Error(error);
     event->accept();
+    sleepGuard_->Want(false);
+    spaceWatch_->Follow(false);
     QCoreApplication::quit();
 }
 
@@ -713,6 +750,37 @@ void MainWindow::SetStartStopCaption(const QString& text)
     chart_->SetRecording(state_.Recording);
     if (services_.journal)
         services_.journal->Recording(state_.Recording);
+    FollowRecording();
+}
+
+void MainWindow::FollowRecording()
+{
+    // A run on a closed port takes no measurements: the computer may sleep.
+    sleepGuard_->Want(state_.Recording && link_->IsOpen());
+    spaceWatch_->Follow(state_.Recording);
+}
+
+acquisition::RunSpaceFigures MainWindow::RunSpace() const
+{
+    acquisition::RunSpaceFigures f;
+    const double elapsed = double(services_.clock.MonotonicMs() - state_.TimeOriginMs) / 1000.0;
+    f.remainingSeconds = run_->RunLength() - elapsed;
+    f.pointsPerSecond = acquisition::LineFramesPerSecond(baudRate_);
+    f.largestX = run_->RunLength();
+    if (services_.journal)
+        f.journalFolder = QFileInfo(services_.journal->Path()).absolutePath();
+    if (!run_->AutoSaveFile().isEmpty())
+        f.graphFolder = QFileInfo(graphFiles_->GraphFileName()).absolutePath();
+    for (int k = 1; k <= channels::kChannelCount; ++k) {
+        if (!commandChannels_->IsMarked(k))
+            continue;
+        const channels::Series& series = commandChannels_->SeriesOf(k);
+        ++f.markedChannels;
+        f.heldPoints += series.Count();
+        if (series.Count() > 0)
+            f.largestX = std::max(f.largestX, series.X(series.Count() - 1));
+    }
+    return f;
 }
 
 void MainWindow::SetWindowCaption(const QString& text)

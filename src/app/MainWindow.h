@@ -4,10 +4,12 @@
 #include "acquisition/Dispatcher.h"
 #include "acquisition/IntervalTimer.h"
 #include "acquisition/RecordingRun.h"
+#include "acquisition/RunSpace.h"
 #include "channels/ChannelPanel.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
 #include "common/StatusPanels.h"
+#include "export/ExportRows.h"
 
 #include <QByteArrayView>
 #include <QWidget>
@@ -54,6 +56,8 @@ class AboutBox;
 namespace rm9::app {
 
 class HintTracker;
+class SleepGuard;
+class SleepInhibitor;
 
 // What the main window is built with; the program passes the real ones,
 // tests pass fakes.
@@ -71,6 +75,12 @@ struct MainWindowServices {
     // The crash journal, when the program keeps one: every change of the
     // channels' points is written to it.
     journal::Journal* journal = nullptr;
+    // The free space of a folder's volume, checked while a run records;
+    // empty: the system's.
+    acquisition::FreeSpaceProbe freeSpace;
+    // Holds sleep off while a run records on an open port; null: nothing is
+    // asked of the system.
+    SleepInhibitor* sleepInhibitor = nullptr;
 };
 
 // The main window: control panel, channel panel, chart and status bar.
@@ -115,6 +125,9 @@ public Q_SLOTS:
     void SaveGraphFiles();          // "Запись"
     void PrintChart();              // "Печать"
     void ExportChart();             // "Экспорт"
+    // The marked channels as a spreadsheet file (the export dialog's data
+    // part, the chart's menu); true when a file was written.
+    bool ExportChannelData(dataexport::FileKind kind, QWidget* owner);
     void SmoothMarkedChannels();    // "Фильтр"
     void ShowAboutBox();            // "?"
     void StartStopRun();            // "Старт" / "Стоп"
@@ -141,6 +154,9 @@ private:
     void OnChannelBoxToggled(int channel);
     // The graph file name and the automatic-save field, to the journal.
     void NoteAutoSave();
+    // The run's recording state to the sleep guard and the disk-space watch.
+    void FollowRecording();
+    acquisition::RunSpaceFigures RunSpace() const;
     QPoint BesideTopLeft() const;
 
     // StatusPanels, ReadingDisplay, RunView
@@ -167,6 +183,9 @@ private:
     std::unique_ptr<link::SerialLink> link_;
     std::unique_ptr<HintTracker> hints_;
     std::unique_ptr<DeferredTexts> texts_;
+    std::unique_ptr<SleepGuard> sleepGuard_;
+    std::unique_ptr<acquisition::QtIntervalTimer> spaceTimer_;
+    std::unique_ptr<acquisition::RunSpaceWatch> spaceWatch_;
 
     about::AboutBox* aboutBox_ = nullptr;
     table::TableWindow* tableWindow_ = nullptr;

@@ -8,6 +8,7 @@
 #include "app/WindowSet.h"
 #include "app/MainWindow.h"
 #include "app/ParentConsole.h"
+#include "app/SleepGuard.h"
 #include "app/SystemEnd.h"
 #include "common/Clock.h"
 #include "common/Version.h"
@@ -123,17 +124,21 @@ int main(int argc, char** argv)
     const QString journalFolder = journal::DefaultJournalFolder();
     QString journalError;
     std::unique_ptr<journal::Journal> recordingJournal = journal::Journal::Create(journalFolder, clock, &journalError);
+    // Sleep is held off while a run records; it outlives the windows.
+    const std::unique_ptr<app::SleepInhibitor> sleepInhibitor = app::SystemSleepInhibitor();
     app::WindowSet windows(prompts, clock, port, ports,
                            {QDir::currentPath(),
                             parser.isSet(sensorArrayOption)
                                 || settings.value(QStringLiteral("ui/showSensorArrayButton"), false).toBool(),
-                            recordingJournal.get()});
+                            recordingJournal.get(), sleepInhibitor.get()});
     windows.MainWindow().show();
     systemEnd.SetTargets(&windows.MainWindow(), recordingJournal.get());
     if (!recordingJournal)
         prompts.Error(QStringLiteral("Журнал записи не создан (%1): данные записи не защищены от сбоя.").arg(journalError));
-    app::OfferLeftoverJournals(journalFolder, windows.MainWindow(), prompts, recordingJournal != nullptr,
-                               &windows.MainWindow());
+    // A question that the system's end interrupts is no "Нет": the journal
+    // stays for the next start.
+    app::OfferLeftoverJournals(journalFolder, windows.MainWindow(), prompts, recordingJournal.get(),
+                               &windows.MainWindow(), [&systemEnd] { return systemEnd.Ended(); });
     const int result = QApplication::exec();
     // A normal end: the user had the chance to save (after a system's request
     // the journal is kept when it holds points).
