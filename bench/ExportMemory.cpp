@@ -98,16 +98,31 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     int steps = 0;
-    const dataexport::ExportProgress progress = [&steps](double) { ++steps; return true; };
+    // The XLSX's rows are done when its progress reaches 0.8, its packing
+    // when it reaches 0.95 (the copy to the target follows): those times are
+    // shown apart.
+    double rowsSeconds = -1;
+    double packedSeconds = -1;
+    const dataexport::ExportProgress progress = [&](double done) {
+        ++steps;
+        if (!csv && rowsSeconds < 0 && done >= 0.8)
+            rowsSeconds = timer.nsecsElapsed() * 1e-9;
+        if (!csv && packedSeconds < 0 && done >= 0.95)
+            packedSeconds = timer.nsecsElapsed() * 1e-9;
+        return true;
+    };
     const dataexport::ExportResult result =
         csv ? dataexport::WriteCsv(path, rows, info, dataexport::CsvStyleFor(QLatin1Char(',')), progress)
             : dataexport::WriteXlsx(path, rows, info, progress);
     const double seconds = timer.nsecsElapsed() * 1e-9;
     const double peak = PeakResidentBytes();
-    std::printf("%s%s: 8 x %lld points, held %.1f MB resident, peak %.1f MB, growth %.1f MB, %.2f s, file %.1f MB, "
+    const QByteArray rowsPart = rowsSeconds < 0 ? QByteArray()
+                                                : " (rows " + QByteArray::number(rowsSeconds, 'f', 2) + " s, packed at "
+                                                      + QByteArray::number(packedSeconds, 'f', 2) + " s)";
+    std::printf("%s%s: 8 x %lld points, held %.1f MB resident, peak %.1f MB, growth %.1f MB, %.2f s%s, file %.1f MB, "
                 "%d progress calls%s%s\n",
                 csv ? "csv" : "xlsx", shared ? " (shared times)" : "", static_cast<long long>(count), Mb(before), Mb(peak), Mb(peak - before),
-                seconds, Mb(double(QFileInfo(path).size())), steps, result.Ok() ? "" : ", FAILED: ",
+                seconds, rowsPart.constData(), Mb(double(QFileInfo(path).size())), steps, result.Ok() ? "" : ", FAILED: ",
                 result.error.toLocal8Bit().constData());
     return result.Ok() ? 0 : 1;
 }

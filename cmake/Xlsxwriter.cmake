@@ -14,14 +14,23 @@ else()
   set(_rm9_lxw_system linux)
 endif()
 set(_rm9_lxw_prefix "${RM9_XLSXWRITER_PREFIX}")
+# A build made before our patch (scripts/xlsxwriter-rm9.patch) lacks
+# worksheet_pack_rows(): such a prefix is passed over.
 if(NOT _rm9_lxw_prefix)
   foreach(p ${CMAKE_PREFIX_PATH})
     if(EXISTS "${p}/.complete" AND EXISTS "${p}/lib/libxlsxwriter.a" AND EXISTS "${p}/include/xlsxwriter.h")
-      set(_rm9_lxw_prefix "${p}")
-      break()
+      file(STRINGS "${p}/include/xlsxwriter/worksheet.h" _rm9_lxw_patched REGEX "worksheet_pack_rows")
+      if(_rm9_lxw_patched)
+        set(_rm9_lxw_prefix "${p}")
+        break()
+      endif()
     endif()
   endforeach()
 endif()
+# A changed script or patch makes a new build (another cache folder): the
+# build folders configure again to take it.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  "${PROJECT_SOURCE_DIR}/scripts/xlsxwriter.sh" "${PROJECT_SOURCE_DIR}/scripts/xlsxwriter-rm9.patch")
 if(NOT _rm9_lxw_prefix)
   message(STATUS "libxlsxwriter from scripts/xlsxwriter.sh ${_rm9_lxw_system} (built once, then cached)")
   execute_process(COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/xlsxwriter.sh" ${_rm9_lxw_system}

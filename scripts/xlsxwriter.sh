@@ -4,7 +4,9 @@
 # folder, and prints that folder on the last line:
 #   xlsxwriter.sh linux      ${RM9_CACHE:-~/.cache/rm9}/xlsxwriter-linux-<hash>
 #   xlsxwriter.sh windows    ${RM9_CACHE:-~/.cache/rm9}/xlsxwriter-windows-<hash>
-# <hash> is the sha256 of this script; a complete folder is reused as it is.
+# <hash> is the sha256 of this script and of our patch to the library
+# (scripts/xlsxwriter-rm9.patch, which says what it changes: the speed of long
+# exports); a complete folder is reused as it is.
 #
 # Why our own build rather than Debian's libxlsxwriter-dev: Debian builds it
 # without USE_DTOA_LIBRARY, so each number is printed with "%.16G" through the
@@ -28,7 +30,8 @@ case "$target" in
   linux|windows) ;;
   *) echo "usage: xlsxwriter.sh linux|windows" >&2; exit 2 ;;
 esac
-key="$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-12)"
+patch_file="$here/xlsxwriter-rm9.patch"
+key="$(cat "${BASH_SOURCE[0]}" "$patch_file" | sha256sum | cut -c1-12)"
 cache="${RM9_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/rm9}"
 prefix="$cache/xlsxwriter-$target-$key"
 if [[ -f "$prefix/.complete" ]]; then
@@ -44,7 +47,7 @@ if [[ -f "$prefix/.complete" ]]; then
 fi
 
 if [[ $(id -u) -ne 0 ]]; then sudo=sudo; else sudo=; fi
-need=(dpkg-dev cmake ninja-build zlib1g-dev)
+need=(dpkg-dev cmake ninja-build zlib1g-dev patch)
 [[ "$target" == windows ]] && need+=(gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev)
 missing=()
 for p in "${need[@]}"; do
@@ -81,11 +84,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && apt-get source --download-only "libxlsxwriter=$version-2" >&2 \
    && dpkg-source -x --no-check libxlsxwriter_$version-2.dsc src >&2)
-# Our one patch: zlib's fastest level for the parts of the file. Compressing
-# takes over half the time of a long export at the default level (6); level 1
-# makes the file about a third larger and the export about twice as fast.
-sed -i 's/Z_DEFLATED, Z_DEFAULT_COMPRESSION,/Z_DEFLATED, Z_BEST_SPEED,/' "$work/src/src/packager.c"
-grep -q 'Z_DEFLATED, Z_BEST_SPEED,' "$work/src/src/packager.c"
+# Our patch: zlib's fastest level, the sheets deflated on several threads
+# (a full one while the next is written), the inner loop's tags without
+# fprintf. Packing took over half the time of a long export.
+patch -d "$work/src" -p1 --no-backup-if-mismatch < "$patch_file" >&2
 
 options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DUSE_DTOA_LIBRARY=ON
          -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DCMAKE_INSTALL_PREFIX="$prefix"

@@ -75,41 +75,44 @@ QByteArray NumberText(double value, QChar decimalSeparator)
 char* WriteIsoTimeText(char* t, qint64 msecsSinceEpoch, int offsetSeconds)
 {
     const qint64 local = msecsSinceEpoch + qint64(offsetSeconds) * 1000;
-    const qint64 days = FloorDiv(local, kMsPerDay);
-    const qint64 msOfDay = local - days * kMsPerDay;
-    auto put = [t](int at, int value, int digits) {
+    const qint64 minutes = FloorDiv(local, 60000);
+    const int msOfMinute = static_cast<int>(local - minutes * 60000);
+    auto put = [](char* at, int value, int digits) {
         for (int i = digits - 1; i >= 0; --i, value /= 10)
-            t[at + i] = static_cast<char>('0' + value % 10);
+            at[i] = static_cast<char>('0' + value % 10);
     };
-    // Rows of a run share their day: its text is made once.
-    thread_local qint64 lastDays = std::numeric_limits<qint64>::min();
-    thread_local char dayText[11];
-    if (days != lastDays) {
+    // Rows of a run share their minute (and offset): all but the seconds
+    // is made once for it.
+    thread_local qint64 lastMinutes = std::numeric_limits<qint64>::min();
+    thread_local int lastOffset = 0;
+    thread_local char text[kIsoTimeChars];
+    if (minutes != lastMinutes || offsetSeconds != lastOffset) {
+        const qint64 days = FloorDiv(minutes, 24 * 60);
+        const int minuteOfDay = static_cast<int>(minutes - days * 24 * 60);
         int year = 0, month = 0, day = 0;
         CivilFromDays(days, year, month, day);
-        put(0, year, 4);
-        t[4] = '-';
-        put(5, month, 2);
-        t[7] = '-';
-        put(8, day, 2);
-        t[10] = 'T';
-        std::memcpy(dayText, t, sizeof dayText);
-        lastDays = days;
-    } else {
-        std::memcpy(t, dayText, sizeof dayText);
+        put(text, year, 4);
+        text[4] = '-';
+        put(text + 5, month, 2);
+        text[7] = '-';
+        put(text + 8, day, 2);
+        text[10] = 'T';
+        put(text + 11, minuteOfDay / 60, 2);
+        text[13] = ':';
+        put(text + 14, minuteOfDay % 60, 2);
+        text[16] = ':';
+        text[19] = '.';
+        const int offsetMinutes = std::abs(offsetSeconds) / 60;
+        text[23] = offsetSeconds < 0 ? '-' : '+';
+        put(text + 24, offsetMinutes / 60 % 100, 2);
+        text[26] = ':';
+        put(text + 27, offsetMinutes % 60, 2);
+        lastMinutes = minutes;
+        lastOffset = offsetSeconds;
     }
-    const int offsetMinutes = std::abs(offsetSeconds) / 60;
-    put(11, int(msOfDay / 3600000), 2);
-    t[13] = ':';
-    put(14, int(msOfDay / 60000 % 60), 2);
-    t[16] = ':';
-    put(17, int(msOfDay / 1000 % 60), 2);
-    t[19] = '.';
-    put(20, int(msOfDay % 1000), 3);
-    t[23] = offsetSeconds < 0 ? '-' : '+';
-    put(24, offsetMinutes / 60 % 100, 2);
-    t[26] = ':';
-    put(27, offsetMinutes % 60, 2);
+    std::memcpy(t, text, sizeof text);
+    put(t + 17, msOfMinute / 1000, 2);
+    put(t + 20, msOfMinute % 1000, 3);
     return t + kIsoTimeChars;
 }
 

@@ -178,6 +178,8 @@ public:
 private:
     void StartSheet()
     {
+        if (sheet_)
+            PackRows();
         sheet_ = book_.AddSheet(DataSheetName(++sheets_));
         row_ = 0;
         lxw_col_t col = 0;
@@ -195,10 +197,23 @@ private:
         row_ = 1;
     }
 
+    // A full sheet's rows are deflated in the background (our build of the
+    // library, scripts/xlsxwriter.sh) while the next sheet is written, so
+    // that the close has only the last sheet to pack. One sheet at a time:
+    // the one before is waited for.
+    void PackRows()
+    {
+        if (packing_)
+            Check(worksheet_pack_rows_wait(packing_));
+        packing_ = sheet_;
+        Check(worksheet_pack_rows(packing_));
+    }
+
     Workbook& book_;
     std::vector<Column> columns_;
     qint64 sheetRows_;
     lxw_worksheet* sheet_ = nullptr;
+    lxw_worksheet* packing_ = nullptr;
     int sheets_ = 0;
     qint64 row_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "export/ZipEntries.h"
 #include "support/FakePrompts.h"
 #include "support/FileBytes.h"
+#include "support/ManualClock.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>

@@ -120,6 +120,23 @@ TEST(ExportText, ClockTimesInIsoFormAndAsSpreadsheetDays)
     EXPECT_EQ(SpreadsheetDateTime(0, 0), 25569.0);
 }
 
+// The time texts are made in part once a minute: across minutes, days and a
+// year's end, with the offset changing between calls, each is still the one
+// QDateTime gives for that instant.
+TEST(ExportText, IsoTimesAcrossMinutesDaysAndOffsetsAsQtGivesThem)
+{
+    const qint64 start = QDateTime(QDate(2026, 12, 31), QTime(23, 57, 58), Qt::UTC).toMSecsSinceEpoch();
+    const int offsets[] = {3 * 3600, -(5 * 3600 + 30 * 60), 45 * 60, 3 * 3600};
+    for (int i = 0; i < 400; ++i) {
+        const qint64 ms = start + qint64(i) * 997 + (i % 7 == 0 ? 60000 : 0);
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            const int offset = offsets[(i / 3 + repeat) % 4];
+            const QString qt = QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset).toString(Qt::ISODateWithMs);
+            ASSERT_EQ(QString::fromLatin1(IsoTimeText(ms, offset)), qt) << i << " " << offset;
+        }
+    }
+}
+
 TEST(ChannelRows, OneRowPerElapsedTimeAndNoPointLostAtEqualTimes)
 {
     channels::VectorSeries a, b;
@@ -397,6 +414,43 @@ TEST_F(XlsxExport, ALongRunContinuesOnFurtherSheetsUnderTheSameHeadings)
     EXPECT_EQ(seen, (QList<double>{100, 101, 102, 103, 104, 105, 106, 107}));
 }
 
+// Sheets of several megabytes: each full one is deflated in the background
+// while the next is written, in chunks on several threads. Every row comes
+// back once, in order, its values bit for bit (ZipEntries checks each part's
+// size and CRC-32).
+TEST_F(XlsxExport, LongSheetsPackedWhileTheNextIsWrittenReadBackWhole)
+{
+    constexpr int kRows = 75000;
+    constexpr qint64 kSheetRows = 25001;  // 25000 rows under the headings: 3 full sheets
+    const std::vector<double> expected = InstrumentValues(kRows);
+    channels::VectorSeries values;
+    for (int i = 0; i < kRows; ++i)
+        values.Append(i * 0.01, expected[size_t(i)]);
+    ChannelRows rows({{1, "a", "", &values, true}}, ExportFixture().origin);
+    const auto entries = Write(rows, XlsxOptions{kSheetRows});
+    ASSERT_FALSE(entries.isEmpty()) << "the archive does not read back";
+    EXPECT_FALSE(entries.contains("xl/worksheets/sheet5.xml"));  // 3 data sheets and the info
+    int n = 0;
+    for (int s = 1; s <= 3; ++s) {
+        const QByteArray xml = entries.value(QStringLiteral("xl/worksheets/sheet%1.xml").arg(s));
+        ASSERT_GT(xml.size(), 4 << 20) << "sheet " << s << ": under a few of the packer's 1 MB chunks";
+        EXPECT_TRUE(xml.endsWith("</worksheet>")) << s;
+        const auto cells = SheetCells(xml);
+        EXPECT_EQ(cells.value("A1").value, QStringLiteral("Время")) << s;
+        for (int r = 2; r <= kSheetRows; ++r, ++n) {
+            const QString ref = QStringLiteral("D%1").arg(r);
+            ASSERT_TRUE(cells.contains(ref)) << s << " " << ref.toStdString();
+            ASSERT_EQ(Bits(ReadXmlNumber(cells.value(ref).value.toLatin1())), Bits(expected[size_t(n)]))
+                << s << " " << ref.toStdString();
+            ASSERT_EQ(cells.value(QStringLiteral("A%1").arg(r)).value.left(19),
+                      QString::fromLatin1(IsoTimeText(ExportFixture().origin.toMSecsSinceEpoch() + qint64(n) * 10,
+                                                      3 * 3600).left(19)))
+                << s << " " << r;
+        }
+    }
+    EXPECT_EQ(n, kRows);
+}
+
 // Cancelling, whichever the kind, leaves the former file as it was and no
 // file of the export's own in the folder.
 class CancelledExport : public testing::TestWithParam<FileKind> {};
@@ -438,6 +492,27 @@ TEST(XlsxCancel, AfterTheRowsLeavesNothingEither)
     EXPECT_TRUE(result.cancelled);
     EXPECT_GE(calls, 1);
     EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// Cancelled while full sheets are being deflated in the background: the
+// export waits for them, and nothing is left, neither the target nor a
+// temporary file.
+TEST(XlsxCancel, WhileFullSheetsArePackedLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.xlsx");
+    channels::VectorSeries values;
+    for (int i = 0; i < 60000; ++i)
+        values.Append(i, i * 0.5);
+    ChannelRows rows({{1, "a", "", &values, true}}, QDateTime());
+    const QStringList tempBefore = QDir::temp().entryList({"rm9-xlsx-*"}, QDir::AllEntries | QDir::Hidden);
+    int calls = 0;
+    const ExportResult result =
+        WriteXlsx(path, rows, {}, [&](double) { return ++calls < 10; }, XlsxOptions{3000});
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(calls, 10);  // 40960 rows in: 14 sheets started, each full one deflated in the background
+    EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(QDir::temp().entryList({"rm9-xlsx-*"}, QDir::AllEntries | QDir::Hidden), tempBefore);
 }
 
 // A target that cannot be written: the system's text, and no file.

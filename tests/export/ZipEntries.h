@@ -1,7 +1,9 @@
 #pragma once
 
 // Reads the entries of a ZIP file (an XLSX) for the tests: stored and
-// deflated entries of an archive without ZIP64, through zlib.
+// deflated entries of an archive without ZIP64, through zlib. An entry whose
+// size or CRC-32 is not the one its directory gives makes the archive
+// unreadable, as it is for a spreadsheet program.
 
 #include <QByteArray>
 #include <QMap>
@@ -38,6 +40,7 @@ inline QMap<QString, QByteArray> ZipEntries(const QByteArray& zip)
         if (at + 46 > zip.size() || ZipU32(zip, at) != 0x02014b50)
             return {};
         const int method = ZipU16(zip, at + 10);
+        const quint32 crc = ZipU32(zip, at + 16);
         const quint32 packed = ZipU32(zip, at + 20);
         const quint32 size = ZipU32(zip, at + 24);
         const int nameLength = ZipU16(zip, at + 28);
@@ -57,9 +60,11 @@ inline QMap<QString, QByteArray> ZipEntries(const QByteArray& zip)
             z.avail_out = size;
             const int status = inflate(&z, Z_FINISH);
             inflateEnd(&z);
-            if (status != Z_STREAM_END)
+            if (status != Z_STREAM_END || z.total_out != size)
                 return {};
         }
+        if (crc32(0L, reinterpret_cast<const Bytef*>(content.constData()), uInt(content.size())) != crc)
+            return {};
         entries.insert(name, content);
         at += 46 + nameLength + ZipU16(zip, at + 30) + ZipU16(zip, at + 32);
     }
