@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels/Series.h"
+#include "channels/XOrder.h"
 
 #include <QtGlobal>
 
@@ -66,13 +67,8 @@ public:
     PointStore(const PointStore&) = delete;
     PointStore& operator=(const PointStore&) = delete;
 
-    // An X before another in the store's order: numbers ascending, NaN after every number.
-    static bool XBefore(double a, double b)
-    {
-        if (std::isnan(a) || std::isnan(b))
-            return !std::isnan(a) && std::isnan(b);
-        return a < b;
-    }
+    // An X before another in the store's order (channels/XOrder.h).
+    static bool XBefore(double a, double b) { return channels::XBefore(a, b); }
 
     qsizetype Count() const { return count_; }
     // Changes with every change other than a point appended at the end in
@@ -85,6 +81,14 @@ public:
     }
     // Points [i, ChunkEnd(i)) lie one after another in memory.
     qsizetype ChunkEnd(qsizetype i) const { return std::min(count_, (i | (kChunkSize - 1)) + 1); }
+    // Calls `visit` for the points [first, last) in order, a chunk's run at a time.
+    void ForEachSpan(qsizetype first, qsizetype last, const PointSpanVisitor& visit) const
+    {
+        for (qsizetype end = 0; first < last; first = end) {
+            end = std::min(last, ChunkEnd(first));
+            visit(&At(first), end - first);
+        }
+    }
     double X(qsizetype i) const { return At(i).x; }
     double Y(qsizetype i) const { return At(i).y; }
     // Y(i), read from the chunks' small arrays when i begins or ends a chunk.

@@ -1,6 +1,7 @@
 #include "channels/Series.h"
 
 #include "channels/PointStore.h"
+#include "channels/XOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,23 @@ std::vector<Point> Series::Points() const
     for (qsizetype i = 0; i < Count(); ++i)
         points.push_back({X(i), Y(i)});
     return points;
+}
+
+void Series::ForEachSpan(qsizetype first, qsizetype last, const PointSpanVisitor& visit) const
+{
+    if (const PointStore* store = Store()) {
+        store->ForEachSpan(first, last, visit);
+        return;
+    }
+    constexpr qsizetype kCopied = 256;
+    Point copy[kCopied];
+    while (first < last) {
+        const qsizetype n = std::min(kCopied, last - first);
+        for (qsizetype i = 0; i < n; ++i)
+            copy[i] = {X(first + i), Y(first + i)};
+        visit(copy, n);
+        first += n;
+    }
 }
 
 void Series::TakePoints(PointStore& points)
@@ -47,34 +65,15 @@ void Series::SetAllY(const std::vector<double>& ys)
         SetY(i, ys[static_cast<size_t>(i)]);
 }
 
-namespace {
-// Strict weak order on X with NaN after every number (a plain `<` on NaN is no
-// order at all and would make the sort undefined).
-bool XLess(const Point& a, const Point& b)
-{
-    const bool aNan = std::isnan(a.x);
-    const bool bNan = std::isnan(b.x);
-    if (aNan || bNan)
-        return !aNan && bNan;
-    return a.x < b.x;
-}
-}  // namespace
-
 void StableSortByX(std::vector<Point>& points)
 {
-    if (!std::is_sorted(points.begin(), points.end(), XLess))
-        std::stable_sort(points.begin(), points.end(), XLess);
+    if (!std::is_sorted(points.begin(), points.end(), PointXBefore))
+        std::stable_sort(points.begin(), points.end(), PointXBefore);
 }
 
 void VectorSeries::Append(double x, double y)
 {
-    const Point p{x, y};
-    if (points_.empty() || !XLess(p, points_.back())) {
-        points_.push_back(p);
-        return;
-    }
-    const auto at = std::upper_bound(points_.begin(), points_.end(), p, XLess);
-    points_.insert(at, p);
+    InsertInXOrder(points_, {x, y});
 }
 
 }  // namespace rm9::channels

@@ -13,6 +13,10 @@ struct Point {
     double y = 0.0;
 };
 
+// Called with runs of points that lie one after another in memory:
+// visit(points, n) reads points[0] .. points[n - 1].
+using PointSpanVisitor = std::function<void(const Point* points, qsizetype n)>;
+
 // The points of one channel. Points stay in ascending X; points with equal X
 // keep their order of arrival. Indexes run from 0 to Count() - 1.
 class Series {
@@ -44,11 +48,12 @@ public:
     virtual std::vector<double> AllY() const;
     virtual void SetAllY(const std::vector<double>& ys);
 
-    // The PointStore holding these points, when the series keeps them in one
-    // (the chart's series); null otherwise. Whole-series work (smoothing,
-    // saving) then goes over its chunks directly instead of point by point or
-    // through a copy of millions of values.
-    virtual const PointStore* Store() const { return nullptr; }
+    // Calls `visit` for the points [first, last) in order, a run at a time,
+    // so that whole-series work (saving) reads millions of points without a
+    // virtual call a point. Over the chunks of the series' store where it has
+    // one, in one run for a vector series, else over copies of a few hundred
+    // points.
+    virtual void ForEachSpan(qsizetype first, qsizetype last, const PointSpanVisitor& visit) const;
     // Runs `edit`, which changes Y values only (smoothing), on that store in
     // place and shows the result; returns false, running nothing, when the
     // series has no store.
@@ -62,13 +67,19 @@ public:
     void Assign(const Series& source);
     // All points, in order.
     std::vector<Point> Points() const;
+
+protected:
+    // The PointStore holding these points, when the series keeps them in one
+    // (the chart's series); null otherwise. ForEachSpan goes over its chunks.
+    virtual const PointStore* Store() const { return nullptr; }
 };
 
 // Sorts points by X, keeping the order of equal X, as appending them one by
 // one would. NaN X values sort after every number, in file order.
 void StableSortByX(std::vector<Point>& points);
 
-// A series held in a vector: the temporary series of a load, and tests.
+// A series held in a vector: the widget-free channel panel of tests and
+// tools (a load reads into a PointStore, which the chart takes).
 class VectorSeries final : public Series {
 public:
     qsizetype Count() const override { return static_cast<qsizetype>(points_.size()); }
@@ -78,6 +89,12 @@ public:
     void Clear() override { points_.clear(); }
     void SetY(qsizetype i, double y) override { points_[static_cast<size_t>(i)].y = y; }
     void ReplaceSorted(std::vector<Point> points) override { points_ = std::move(points); }
+    // The points lie one after another: the whole range is one run.
+    void ForEachSpan(qsizetype first, qsizetype last, const PointSpanVisitor& visit) const override
+    {
+        if (first < last)
+            visit(points_.data() + first, last - first);
+    }
     bool Active() const override { return active_; }
     void SetActive(bool active) override { active_ = active; }
 

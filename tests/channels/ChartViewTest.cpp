@@ -84,6 +84,17 @@ void ShowChannelOne(ChartView& chart)
     chart.SeriesOf(1).SetActive(true);
 }
 
+// The charts under test run on a clock of the test's own: a frame's wait
+// passes at once. This lets more than the longest wait of a frame pass and
+// serves the frame that waits, as the pace's timer would have by then.
+void PassFrameWait(qint64& now, ChartView& chart)
+{
+    QCoreApplication::processEvents();
+    now += DisplayPace::kLongestWaitMs + 10;
+    chart.RequestRedraw(RedrawCause::DataHandled);
+    QCoreApplication::processEvents();
+}
+
 // A chart on screen with one shown channel, drawn once and then left idle.
 class ShownChart : public testing::Test {
 protected:
@@ -93,8 +104,7 @@ protected:
         for (int i = 0; i <= 100; ++i)
             chart.SeriesOf(1).Append(i, i);
         chart.replot();
-        QTest::qWait(DisplayPace::kLongestWaitMs + 10);  // idle for longer than a frame
-        QCoreApplication::processEvents();
+        PassFrameWait(now, chart);  // idle for longer than a frame
     }
     void SendWheel(int steps)
     {
@@ -117,7 +127,8 @@ protected:
         QCoreApplication::sendEvent(&chart, &move);
         QCoreApplication::sendEvent(&chart, &release);
     }
-    ChartView chart;
+    qint64 now = 0;
+    ChartView chart{nullptr, [this] { return now; }};
 };
 
 TEST_F(ShownChart, ManyChangesAfterAQuietSpellAreDrawnOnceInTheNextEventLoopTurn)
@@ -156,8 +167,7 @@ TEST_F(ShownChart, ZoomingBackInTimeIsShownAndHomeReturnsToTheLiveView)
     EXPECT_EQ(chart.LeftAxis().Maximum(), 2000);
 
     // New points beyond the view change nothing on the screen.
-    QTest::qWait(DisplayPace::kLongestWaitMs + 10);
-    QCoreApplication::processEvents();
+    PassFrameWait(now, chart);
     chart.SeriesOf(1).Append(101, 0);
     chart.SeriesOf(1).Append(102, 0);
     EXPECT_FALSE(chart.ReplotPending());
@@ -508,11 +518,7 @@ protected:
         chart.SeriesOf(1).ReplaceSorted(std::move(points));
         ServeFrame();
     }
-    void ServeFrame()
-    {
-        QTest::qWait(DisplayPace::kLongestWaitMs + 10);
-        QCoreApplication::processEvents();
-    }
+    void ServeFrame() { PassFrameWait(now, chart); }
     // A point a tenth of a second after the last, at the last point's height.
     void AppendQuietPoint()
     {
@@ -520,7 +526,8 @@ protected:
         chart.SeriesOf(1).Append(lastX, lastY);
         ServeFrame();
     }
-    ChartView chart;
+    qint64 now = 0;
+    ChartView chart{nullptr, [this] { return now; }};
     double lastX = 0;
     double lastY = 0;
 };
@@ -573,7 +580,8 @@ TEST_F(LiveFrames, ChangesOtherThanNewPointsAreAlwaysDrawn)
 // axes' ticks is drawn whole.
 TEST(ChartView, WhileRecordingNewPointsDrawOnlyWhatTheyChangeAndTheScreenStaysExact)
 {
-    ChartView chart;
+    qint64 now = 0;
+    ChartView chart(nullptr, [&] { return now; });
     ShowChannelOne(chart);
     // Shown: a hidden widget's picture is taken after a resize, which redraws it.
     chart.show();
@@ -587,10 +595,7 @@ TEST(ChartView, WhileRecordingNewPointsDrawOnlyWhatTheyChangeAndTheScreenStaysEx
         p.y = -p.y / 2;
     chart.SeriesOf(3).ReplaceSorted(history);
     chart.SetRecording(true);
-    auto serveFrame = [] {
-        QTest::qWait(DisplayPace::kLongestWaitMs + 10);
-        QCoreApplication::processEvents();
-    };
+    auto serveFrame = [&] { PassFrameWait(now, chart); };
     serveFrame();
     double x = 36;
     ASSERT_EQ(chart.xAxis->range().upper, 37);  // the next whole second: steps of 1 s

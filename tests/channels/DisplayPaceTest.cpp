@@ -1,8 +1,6 @@
 #include "common/DisplayPace.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -35,9 +33,10 @@ TEST(DisplayPace, FirstRequestIsServedNextTurnThenAtMostOnceAFrame)
 TEST(DisplayPace, ARequestAfterAQuietSpellIsServedAtOnce)
 {
     int frames = 0;
-    DisplayPace pace([&] { ++frames; }, 20);
+    qint64 now = 0;
+    DisplayPace pace([&] { ++frames; }, 20, [&] { return now; });
     pace.Serve();
-    QTest::qWait(50);
+    now += 50;
     pace.Request();
     QCoreApplication::processEvents();
     EXPECT_EQ(frames, 2);
@@ -64,25 +63,27 @@ TEST(DisplayPace, WhatTheUserDidIsServedNextTurnEvenWithinAFrame)
 TEST(DisplayPace, DataServesItsFrameFromFourFifthsOfAFrameTheTimerAtTwoFrames)
 {
     int frames = 0;
-    DisplayPace pace([&] { ++frames; }, 500);
+    qint64 now = 0;
+    DisplayPace pace([&] { ++frames; }, 500, [&] { return now; });
     pace.Serve();
-    QElapsedTimer sinceFrame;
-    sinceFrame.start();
     pace.Request();
     pace.ServeIfDue();  // too early: waits
     EXPECT_EQ(frames, 1);
-    QTest::qWait(450);  // past 4/5, before 2
+    now += 450;  // past 4/5, before 2
     ASSERT_TRUE(pace.Pending());
     pace.ServeIfDue();
     EXPECT_EQ(frames, 2);
     EXPECT_FALSE(pace.Pending());
 
-    sinceFrame.start();
+    const qint64 frameAt = now;
     pace.Request();  // no data follows: the timer serves it
-    QTest::qWait(450);
+    now += 450;
     EXPECT_TRUE(pace.Pending());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frames == 3; }, 5000));
-    EXPECT_GE(sinceFrame.elapsed(), 950);  // 1000, less a coarse timer's 5 %
+    EXPECT_EQ(frames, 2);
+    EXPECT_GE(pace.TimerServesAtMs() - frameAt, 1000);  // two frames after the last
+    now = pace.TimerServesAtMs();
+    pace.Serve();  // as the timer does when it fires
+    EXPECT_EQ(frames, 3);
     pace.ServeIfDue();  // nothing waits: nothing drawn
     EXPECT_EQ(frames, 3);
 }

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace rm9::channels {
 namespace {
@@ -82,6 +84,61 @@ TEST_P(SeriesTest, AssignCopiesAnotherSeriesAndLeavesTheSourceAlone)
     series_->Assign(source);
     EXPECT_TRUE(Same(All(), {{1, 1}, {1, -1}, {2, 2}}));
     EXPECT_TRUE(Same(source.Points(), {{1, 1}, {1, -1}, {2, 2}}));
+}
+
+// The runs cover exactly [first, last) in order, across chunk edges of the
+// chart's store and the copies of the vector series, and an empty range
+// visits nothing.
+TEST_P(SeriesTest, ForEachSpanVisitsTheRangeInOrder)
+{
+    std::vector<Point> points;
+    for (int i = 0; i < 10000; ++i)
+        points.push_back({i * 0.5, std::sin(i * 0.01)});
+    series_->ReplaceSorted(points);
+    for (const auto& [first, last] : std::vector<std::pair<qsizetype, qsizetype>>{
+             {0, 10000}, {4095, 4097}, {100, 8300}, {9999, 10000}, {7, 7}}) {
+        std::vector<Point> seen;
+        int runs = 0;
+        series_->ForEachSpan(first, last, [&](const Point* run, qsizetype n) {
+            EXPECT_GT(n, 0);
+            ++runs;
+            seen.insert(seen.end(), run, run + n);
+        });
+        EXPECT_TRUE(Same(seen, std::vector<Point>(points.begin() + first, points.begin() + last)))
+            << first << ".." << last;
+        if (first == last)
+            EXPECT_EQ(runs, 0);
+    }
+}
+
+// A series that offers nothing but its points one by one: ForEachSpan then
+// goes over copies of a few hundred.
+class PointByPointSeries final : public Series {
+public:
+    explicit PointByPointSeries(const Series& inner) : inner_(inner) {}
+    qsizetype Count() const override { return inner_.Count(); }
+    double X(qsizetype i) const override { return inner_.X(i); }
+    double Y(qsizetype i) const override { return inner_.Y(i); }
+    void Append(double, double) override {}
+    void Clear() override {}
+    void SetY(qsizetype, double) override {}
+    void ReplaceSorted(std::vector<Point>) override {}
+    bool Active() const override { return true; }
+    void SetActive(bool) override {}
+
+private:
+    const Series& inner_;
+};
+
+TEST_P(SeriesTest, ForEachSpanOfAPointByPointSeriesIsTheSame)
+{
+    for (int i = 0; i < 1000; ++i)
+        series_->Append(i, -i * 0.25);
+    const PointByPointSeries plain(*series_);
+    std::vector<Point> seen;
+    plain.ForEachSpan(3, 999, [&](const Point* run, qsizetype n) { seen.insert(seen.end(), run, run + n); });
+    const std::vector<Point> all = All();
+    EXPECT_TRUE(Same(seen, std::vector<Point>(all.begin() + 3, all.begin() + 999)));
 }
 
 TEST_P(SeriesTest, ClearAndActive)

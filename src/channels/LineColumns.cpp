@@ -1,0 +1,73 @@
+// The per-column memory of a line's trace (see LineColumns.h).
+
+#include "channels/LineColumns.h"
+
+#include <limits>
+
+namespace rm9::channels {
+
+void LineColumns::Follow(const PointStore& points)
+{
+    if (revision_ != points.Revision()) {
+        columns_.clear();
+        revision_ = points.Revision();
+    }
+}
+
+qsizetype LineColumns::KeptEdge(size_t at, qsizetype lo, qsizetype last, double x, const PointStore& points)
+{
+    if (at >= columns_.size() || columns_[at].lo != lo || columns_[at].hi >= last)
+        return -1;
+    Column& column = columns_[at];
+    if (column.tolerance < 0)
+        return -1;
+    if (!column.keepKnown) {
+        // Read when the edge is first checked, not when the column is made:
+        // a view drawn once never pays for it. The exact edge is within the
+        // tolerance of hi while the edge's X is after keepFromX and not after
+        // keepToX.
+        const qsizetype before = column.hi - column.tolerance - 1;
+        const qsizetype after = column.hi + column.tolerance;
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        column.keepFromX = before >= column.lo ? points.X(before) : -kInf;
+        column.keepToX = after < points.Count() ? points.X(after) : kInf;
+        column.keepKnown = true;
+    }
+    return PointStore::XBefore(column.keepFromX, x) && !PointStore::XBefore(column.keepToX, x) ? column.hi : -1;
+}
+
+LineColumns::Column& LineColumns::Slot(size_t at, qsizetype lo, qsizetype hi)
+{
+    if (at >= columns_.size())
+        columns_.resize(at + 1);
+    Column& column = columns_[at];
+    if (column.lo != lo || column.hi != hi) {
+        column = Column{};
+        column.lo = lo;
+        column.hi = hi;
+    }
+    return column;
+}
+
+void LineColumns::Set(size_t at, qsizetype lo, qsizetype hi, qsizetype tolerance)
+{
+    Column& column = Slot(at, lo, hi);
+    column.tolerance = tolerance;
+    column.keepKnown = false;
+}
+
+LineColumns::Column& LineColumns::Read(size_t at, qsizetype lo, qsizetype hi, const PointStore& points)
+{
+    // Valid while the store's revision is the one Follow saw: only points
+    // appended after [lo, hi) can have come since.
+    Column& column = Slot(at, lo, hi);
+    if (!column.read) {
+        column.extent = points.Extent(lo, hi);
+        column.yFirst = points.YAtChunkStart(lo);
+        column.yLast = points.YAtChunkEnd(hi - 1);
+        column.read = true;
+    }
+    return column;
+}
+
+}  // namespace rm9::channels

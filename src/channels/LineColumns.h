@@ -1,0 +1,89 @@
+#pragma once
+
+// LineColumns: what the tracer read of each pixel column of a line, kept for
+// the next trace of the same points (their extent, first and last Y, the
+// tolerance of the column's edge and its pixel rows). Free of the plot
+// library and of any display; the tracer (ChannelLine) owns one a line.
+
+#include "channels/LineTracer.h"
+#include "channels/PointStore.h"
+
+#include <array>
+#include <vector>
+
+namespace rm9::channels {
+
+// What a column's pixel rows depend on besides its points: the vertical
+// axis's range and the axes' rectangle.
+struct PixelsKey {
+    double lower = 0;
+    double upper = 0;
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const PixelsKey&) const = default;
+};
+
+class LineColumns {
+public:
+    // What a trace read of one pixel column, the points [lo, hi): kept for
+    // the next trace, which reads nothing again while the column holds the
+    // same points and they have not changed (points appended after them
+    // change nothing).
+    struct Column {
+        qsizetype lo = 0;
+        qsizetype hi = 0;
+        bool read = false;  // extent, yFirst and yLast hold
+        YExtent extent;
+        double yFirst = 0;
+        double yLast = 0;
+        // The column's right edge hi may stay while the exact edge is within
+        // `tolerance` points of it, that is while the edge's X is in
+        // (keepFromX, keepToX] (read once, when first needed).
+        qsizetype tolerance = -1;
+        bool keepKnown = false;
+        double keepFromX = 0;
+        double keepToX = 0;
+        // The pixel rows of yFirst, the least and greatest Y and yLast, for
+        // the vertical axis pixelsFor (kept across traces while it holds).
+        bool pixelsKnown = false;
+        PixelsKey pixelsFor;
+        std::array<int, 4> pixels{};
+    };
+
+    // Forgets every column when the points changed other than by appending.
+    void Follow(const PointStore& points);
+    // The right edge of column `at` as the last trace left it, if that
+    // column began at lo, ended before last and may keep its edge while the
+    // exact edge is at X x; -1 otherwise.
+    qsizetype KeptEdge(size_t at, qsizetype lo, qsizetype last, double x, const PointStore& points);
+    // Column `at` is the points [lo, hi), whose edge may stay while the
+    // exact edge is within `tolerance` points of hi.
+    void Set(size_t at, qsizetype lo, qsizetype hi, qsizetype tolerance);
+    // Column `at` holding the points [lo, hi), read from the store unless
+    // it was already.
+    Column& Read(size_t at, qsizetype lo, qsizetype hi, const PointStore& points);
+    // The column's four pixel rows for the vertical axis `yPixel` (keyed by `key`).
+    template <typename Map>
+    static const std::array<int, 4>& Pixels(Column& column, const Map& yPixel, const PixelsKey& key);
+
+private:
+    Column& Slot(size_t at, qsizetype lo, qsizetype hi);
+
+    std::vector<Column> columns_;
+    quint64 revision_ = 0;
+};
+
+template <typename Map>
+const std::array<int, 4>& LineColumns::Pixels(Column& column, const Map& yPixel, const PixelsKey& key)
+{
+    if (!column.pixelsKnown || !(column.pixelsFor == key)) {
+        const YExtent& e = column.extent;
+        column.pixels = {PixelOf(yPixel(std::isfinite(column.yFirst) ? column.yFirst : e.min)),
+                         PixelOf(yPixel(e.min)), PixelOf(yPixel(e.max)),
+                         PixelOf(yPixel(std::isfinite(column.yLast) ? column.yLast : e.max))};
+        column.pixelsFor = key;
+        column.pixelsKnown = true;
+    }
+    return column.pixels;
+}
+
+}  // namespace rm9::channels
