@@ -29,9 +29,11 @@ void RecordingRun::StartStop()
     if (state_.Recording) {
         // The time origin stays: the run length counts from the last clearing.
         view_.SetStartStopCaption(QStringLiteral("Стоп"));
+        view_.RunSwitched(true);
         return;
     }
     view_.SetStartStopCaption(QStringLiteral("Старт"));
+    view_.RunSwitched(false);
     view_.SetApplicationTitle(QStringLiteral("RM-9"));
     view_.SetWindowCaption(QStringLiteral("РИВОМЕР-9"));
 }

@@ -19,6 +19,9 @@ public:
     virtual void SetWindowCaption(const QString& text) = 0;
     virtual void SetApplicationTitle(const QString& text) = 0;
     virtual void SetAutoSaveText(const QString& text) = 0;
+    // The run started or stopped: told once per change, after the button's
+    // new caption. The captions themselves switch nothing.
+    virtual void RunSwitched(bool recording) { (void)recording; }
 };
 
 // Remaining text: 12 significant digits, exactly 2 decimals.

@@ -1,20 +1,17 @@
 #pragma once
 
-#include "acquisition/AcquisitionState.h"
-#include "acquisition/Dispatcher.h"
-#include "acquisition/IntervalTimer.h"
-#include "acquisition/RecordingRun.h"
-#include "acquisition/RunSpace.h"
-#include "channels/ChannelPanel.h"
-#include "common/Clock.h"
-#include "common/Prompts.h"
-#include "common/StatusPanels.h"
+// The main window: the control panel, the channel rows, the chart and the
+// status bar. It shows its Session (which owns the road of the data) and
+// forwards the user's commands to it; it holds no part of that road.
+
+#include "app/Session.h"
 #include "export/ExportRows.h"
 
 #include <QByteArrayView>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -28,25 +25,13 @@ class QSpinBox;
 namespace rm9::channels {
 class ChartView;
 }
-namespace rm9::files {
-class GraphFiles;
-}
-namespace rm9::journal {
-class Journal;
-class JournaledChannelPanel;
-}
 namespace rm9::link {
 class ComPortMap;
-class FrameDecoder;
-class Port;
-class SerialLink;
 }
 namespace rm9::table {
-class MeasurementTable;
 class TableWindow;
 }
 namespace rm9::sensorarray {
-class IonStore;
 class SensorArrayWindow;
 }
 namespace rm9::about {
@@ -55,9 +40,9 @@ class AboutBox;
 
 namespace rm9::app {
 
+class ChannelRows;
+class DeferredTexts;
 class HintTracker;
-class SleepGuard;
-class SleepInhibitor;
 
 // What the main window is built with; the program passes the real ones,
 // tests pass fakes.
@@ -81,11 +66,12 @@ struct MainWindowServices {
     // Holds sleep off while a run records on an open port; null: nothing is
     // asked of the system.
     SleepInhibitor* sleepInhibitor = nullptr;
+    // The chart's display-pace clock in milliseconds; empty: a steady clock
+    // (tests pass their own, so that no frame waits on real time).
+    std::function<qint64()> frameClockMs;
 };
 
-// The main window: control panel, channel panel, chart and status bar.
-class MainWindow : public QWidget, private StatusPanels, private acquisition::ReadingDisplay,
-               private acquisition::RunView {
+class MainWindow : public QWidget, private SessionView {
     Q_OBJECT
 public:
     explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
@@ -95,23 +81,24 @@ public:
     void SetWindows(about::AboutBox* aboutBox, table::TableWindow* tableWindow,
                     sensorarray::SensorArrayWindow* sensorArrayWindow);
 
-    QString WorkDir() const { return workDir_; }
-    // The channels as the commands see them (through the journal, if any).
-    channels::ChannelPanel& Channels();
+    // The session the window shows; the accessors below forward to it.
+    app::Session& Session() { return *session_; }
+    QString WorkDir() const { return session_->WorkDir(); }
+    channels::ChannelPanel& Channels() { return session_->Channels(); }
     channels::ChartView& Chart() { return *chart_; }
-    acquisition::AcquisitionState& State() { return state_; }
-    acquisition::RecordingRun& Run() { return *run_; }
-    acquisition::Dispatcher& Dispatch() { return *dispatcher_; }
-    files::GraphFiles& GraphFiles() { return *graphFiles_; }
-    link::FrameDecoder& Decoder() { return *decoder_; }
-    link::SerialLink& Link() { return *link_; }
+    acquisition::AcquisitionState& State() { return session_->State(); }
+    acquisition::RecordingRun& Run() { return session_->Run(); }
+    acquisition::Dispatcher& Dispatch() { return session_->Dispatch(); }
+    files::GraphFiles& GraphFiles() { return session_->GraphFiles(); }
+    link::FrameDecoder& Decoder() { return session_->Decoder(); }
+    link::SerialLink& Link() { return session_->Link(); }
     QString StatusPanelText(int panel) const;
     // Puts the latest texts on the screen now instead of at the next turn of
     // the event loop.
     void FlushDisplay();
     // Saves the sensor-array store to ion_c.dsk in the work folder: empty, or
     // the text of the error box that tells why it failed.
-    QString SaveIonState();
+    QString SaveIonState() { return session_->SaveIonState(); }
 
 public Q_SLOTS:
     // The start-up steps: work folder, state file, position, decoder, port and
@@ -138,54 +125,36 @@ public Q_SLOTS:
     void ApplyYRange();
     void ShowHint(const QString& hint);
     // The port's bytes: the decoder, and through it the dispatch.
-    void ReceiveBytes(QByteArrayView bytes);
+    void ReceiveBytes(QByteArrayView bytes) { session_->ReceiveBytes(bytes); }
 
 protected:
     // Saves the state file; a failure is shown, and the window closes anyway.
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class ChannelWidgets;
-    class DeferredTexts;
-
     void BuildControlPanel(QWidget* panel);
+    void BuildControlRow2(QWidget* panel);
+    void BuildControlRow3(QWidget* panel);
+    void ConnectControlPanel(QWidget* panel);
     QWidget* BuildChannelPanel();
     QWidget* BuildStatusBar();
-    void OnChannelBoxToggled(int channel);
-    // The graph file name and the automatic-save field, to the journal.
-    void NoteAutoSave();
-    // The run's recording state to the sleep guard and the disk-space watch.
-    void FollowRecording();
-    acquisition::RunSpaceFigures RunSpace() const;
     QPoint BesideTopLeft() const;
 
-    // StatusPanels, ReadingDisplay, RunView
+    // SessionView: the texts of the session's data.
     void SetPanelText(int panel, const QString& text) override;
     void ShowReading(const QString& readingText) override;
     void SetStartStopCaption(const QString& text) override;
     void SetWindowCaption(const QString& text) override;
-    void SetApplicationTitle(const QString& text) override;
     void SetAutoSaveText(const QString& text) override;
+    void DeliveryDecoded() override;
 
     MainWindowServices services_;
-    QString workDir_;
     QChar separator_;
 
-    acquisition::AcquisitionState state_;
-    std::unique_ptr<acquisition::QtIntervalTimer> intervalTimer_;
-    std::unique_ptr<ChannelWidgets> channels_;
-    std::unique_ptr<journal::JournaledChannelPanel> journaledChannels_;
-    channels::ChannelPanel* commandChannels_ = nullptr;  // journaled when there is a journal
-    std::unique_ptr<files::GraphFiles> graphFiles_;
-    std::unique_ptr<acquisition::RecordingRun> run_;
-    std::unique_ptr<acquisition::Dispatcher> dispatcher_;
-    std::unique_ptr<link::FrameDecoder> decoder_;
-    std::unique_ptr<link::SerialLink> link_;
-    std::unique_ptr<HintTracker> hints_;
     std::unique_ptr<DeferredTexts> texts_;
-    std::unique_ptr<SleepGuard> sleepGuard_;
-    std::unique_ptr<acquisition::QtIntervalTimer> spaceTimer_;
-    std::unique_ptr<acquisition::RunSpaceWatch> spaceWatch_;
+    std::unique_ptr<ChannelRows> rows_;
+    std::unique_ptr<app::Session> session_;
+    std::unique_ptr<HintTracker> hints_;
 
     about::AboutBox* aboutBox_ = nullptr;
     table::TableWindow* tableWindow_ = nullptr;
@@ -205,7 +174,6 @@ private:
     QSpinBox* filterSpin_ = nullptr;
     std::array<int, 4> panelSlots_{};
     int readoutSlot_ = 0;
-    int baudRate_ = 9600;
 };
 
 // The value of a spin field as the program reads it: a text that is not a

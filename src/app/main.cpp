@@ -70,6 +70,59 @@ bool AsksForHelpOrVersion(int argc, char** argv)
     return false;
 }
 
+// The port map from the settings and the command line; false after telling
+// on the console what is wrong with the command line.
+bool LoadPorts(const QCommandLineParser& parser, const QSettings& settings, link::ComPortMap& ports)
+{
+    ports.LoadSettings(settings);
+    const link::PortOverrides overrides = link::ParsePortOverrides(parser.values(link::PortCommandLineOption()));
+    if (!overrides.errors.isEmpty()) {
+        app::UseParentConsole();
+        for (const QString& e : overrides.errors)
+            std::fprintf(stderr, "%s\n", qPrintable(e));
+        return false;
+    }
+    ports.Apply(overrides.overrides);
+    return true;
+}
+
+// The windows, the journal and the system's end around the event loop.
+int RunProgram(app::Rm9Application& application, const link::ComPortMap& ports, bool showSensorArrayButton)
+{
+    app::QtPrompts prompts;
+    application.SetPrompts(&prompts);
+    // Logout, shutdown, Ctrl+C: watched before the journal exists, answered
+    // once the windows do.
+    app::SystemEnd systemEnd;
+    if (QString watchError; !systemEnd.Watch(&watchError))
+        std::fprintf(stderr, "%s\n", qPrintable(watchError));
+    SystemClock clock;
+    link::QtSerialPortAdapter port;
+    // This program's crash journal, locked for as long as it runs; it outlives
+    // the windows that write to it.
+    const QString journalFolder = journal::DefaultJournalFolder();
+    QString journalError;
+    std::unique_ptr<journal::Journal> recordingJournal = journal::Journal::Create(journalFolder, clock, &journalError);
+    // Sleep is held off while a run records; it outlives the windows.
+    const std::unique_ptr<app::SleepInhibitor> sleepInhibitor = app::SystemSleepInhibitor();
+    app::WindowSet windows(prompts, clock, port, ports,
+                           {QDir::currentPath(), showSensorArrayButton, recordingJournal.get(), sleepInhibitor.get()});
+    windows.MainWindow().show();
+    systemEnd.SetTargets(&windows.MainWindow(), recordingJournal.get());
+    if (!recordingJournal)
+        prompts.Error(QStringLiteral("Журнал записи не создан (%1): данные записи не защищены от сбоя.").arg(journalError));
+    // A question that the system's end interrupts is no "Нет": the journal
+    // stays for the next start.
+    app::OfferLeftoverJournals(journalFolder, windows.MainWindow(), prompts, recordingJournal.get(),
+                               &windows.MainWindow(), [&systemEnd] { return systemEnd.Ended(); });
+    const int result = QApplication::exec();
+    // A normal end: the user had the chance to save (after a system's request
+    // the journal is kept when it holds points).
+    systemEnd.AfterEventLoop();
+    application.SetPrompts(nullptr);
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -93,56 +146,13 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     DescribeOptions(parser);
     parser.process(application);
-    const QCommandLineOption& sensorArrayOption = SensorArrayOption();
-
     QSettings settings;
     link::ComPortMap ports;
-    ports.LoadSettings(settings);
-    const link::PortOverrides overrides = link::ParsePortOverrides(parser.values(link::PortCommandLineOption()));
-    if (!overrides.errors.isEmpty()) {
-        app::UseParentConsole();
-        for (const QString& e : overrides.errors)
-            std::fprintf(stderr, "%s\n", qPrintable(e));
+    if (!LoadPorts(parser, settings, ports))
         return 2;
-    }
-    ports.Apply(overrides.overrides);
-
     MapFonts();
     QApplication::setWindowIcon(about::ProgramIcon());
-
-    app::QtPrompts prompts;
-    application.SetPrompts(&prompts);
-    // Logout, shutdown, Ctrl+C: watched before the journal exists, answered
-    // once the windows do.
-    app::SystemEnd systemEnd;
-    if (QString watchError; !systemEnd.Watch(&watchError))
-        std::fprintf(stderr, "%s\n", qPrintable(watchError));
-    SystemClock clock;
-    link::QtSerialPortAdapter port;
-    // This program's crash journal, locked for as long as it runs; it outlives
-    // the windows that write to it.
-    const QString journalFolder = journal::DefaultJournalFolder();
-    QString journalError;
-    std::unique_ptr<journal::Journal> recordingJournal = journal::Journal::Create(journalFolder, clock, &journalError);
-    // Sleep is held off while a run records; it outlives the windows.
-    const std::unique_ptr<app::SleepInhibitor> sleepInhibitor = app::SystemSleepInhibitor();
-    app::WindowSet windows(prompts, clock, port, ports,
-                           {QDir::currentPath(),
-                            parser.isSet(sensorArrayOption)
-                                || settings.value(QStringLiteral("ui/showSensorArrayButton"), false).toBool(),
-                            recordingJournal.get(), sleepInhibitor.get()});
-    windows.MainWindow().show();
-    systemEnd.SetTargets(&windows.MainWindow(), recordingJournal.get());
-    if (!recordingJournal)
-        prompts.Error(QStringLiteral("Журнал записи не создан (%1): данные записи не защищены от сбоя.").arg(journalError));
-    // A question that the system's end interrupts is no "Нет": the journal
-    // stays for the next start.
-    app::OfferLeftoverJournals(journalFolder, windows.MainWindow(), prompts, recordingJournal.get(),
-                               &windows.MainWindow(), [&systemEnd] { return systemEnd.Ended(); });
-    const int result = QApplication::exec();
-    // A normal end: the user had the chance to save (after a system's request
-    // the journal is kept when it holds points).
-    systemEnd.AfterEventLoop();
-    application.SetPrompts(nullptr);
-    return result;
+    return RunProgram(application, ports,
+                      parser.isSet(SensorArrayOption())
+                          || settings.value(QStringLiteral("ui/showSensorArrayButton"), false).toBool());
 }

@@ -15,16 +15,18 @@ namespace rm9::link {
 
 // Reads an open port into its own bounded byte queue and delivers the queued
 // bytes, on the thread that owns it, in deliveries of at most 2048 bytes. A
-// port that tells when bytes arrive is read then (and every 100 ms besides);
-// any other is read every 10 ms.
+// port that tells when bytes arrive is read then (and every kWatchMs = 500 ms
+// besides); any other is read every kPollMs = 10 ms.
 //
-// Reading and delivering are driven by two timers. The read timer never
-// delivers and never opens a box, so it keeps firing inside the nested event
+// Reading and delivering are driven by two timers. The read timer (ReadPort)
+// delivers what it read at once, in the same turn, unless a delivery is under
+// way; it never opens a box itself, so it keeps firing inside the nested event
 // loop of a modal box that a delivery holds open (Qt does not fire a timer
-// again while its own slot is still running): the port's buffer is emptied
-// every poll, whatever the receiver is doing. The delivery timer drains the
-// queue, one delivery after another, until it is empty or a few milliseconds
-// have passed; what is left goes on the next event-loop turn.
+// again while its own slot is still running) and then only queues: the port's
+// buffer is emptied every poll, whatever the receiver is doing. A turn of
+// delivering stops after a few milliseconds (kDrainBudgetNs); the delivery
+// timer then drains the rest, one delivery after another, on the next
+// event-loop turns.
 //
 // One delivery at a time: while the deliver callback runs nothing more is
 // delivered; bytes read meanwhile are queued and come afterwards, in order.

@@ -15,6 +15,7 @@
 #include "support/NullPort.h"
 #include "support/TestFiles.h"
 #include "table/MeasurementTable.h"
+#include "support/ManualClock.h"
 
 #include <QCheckBox>
 #include <QDir>

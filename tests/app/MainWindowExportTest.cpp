@@ -15,6 +15,7 @@
 #include "support/FileBytes.h"
 #include "support/NullPort.h"
 #include "table/MeasurementTable.h"
+#include "support/ManualClock.h"
 
 #include <QAction>
 #include <QApplication>

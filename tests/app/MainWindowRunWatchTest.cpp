@@ -15,6 +15,7 @@
 #include "sensorarray/IonStore.h"
 #include "support/FakePrompts.h"
 #include "table/MeasurementTable.h"
+#include "support/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -15,6 +15,7 @@
 #include "support/FileBytes.h"
 #include "support/TestFiles.h"
 #include "table/MeasurementTable.h"
+#include "support/ManualClock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,11 +73,19 @@ class MainWindowTest : public testing::Test {
 protected:
     MainWindowTest()
         : table_(prompts_),
-          window_({prompts_, clock_, port_, ports_, table_, store_, startDir_.path(), false})
+          window_(Services())
     {
         static_cast<Rm9Application*>(qApp)->SetPrompts(&prompts_);
     }
     ~MainWindowTest() override { static_cast<Rm9Application*>(qApp)->SetPrompts(nullptr); }
+
+    // The chart's frames are paced on the test's clock: no test waits on real time.
+    MainWindowServices Services()
+    {
+        MainWindowServices services{prompts_, clock_, port_, ports_, table_, store_, startDir_.path()};
+        services.frameClockMs = [this] { return clock_.MonotonicMs(); };
+        return services;
+    }
 
     template <typename T>
     T* Find(const char* name) const
@@ -164,7 +173,9 @@ TEST_F(MainWindowTest, HintLineFollowsTheMouse)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
     auto hoverOver = [](QWidget* w) {
         QTest::mouseMove(w, w->rect().center());
-        QTest::qWait(20);
+        // The enter and leave events, then the hint, taken once they are handled.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     };
     hoverOver(Find<QPushButton>("Button4"));
     EXPECT_EQ(window_.StatusPanelText(2), QStringLiteral("Печать графика на принтере"));
@@ -177,8 +188,9 @@ TEST_F(MainWindowTest, HintLineFollowsTheMouse)
 TEST_F(MainWindowTest, AFrameReachesStatusBarReadoutAndItsChannel)
 {
     Find<QCheckBox>("CheckBox1")->setChecked(true);
+    // Texts reach the screen at the next frame, due when the bytes come.
+    clock_.AdvanceMs(DisplayPace::kLongestWaitMs + 10);
     window_.ReceiveBytes(kPhFrame);
-    QTest::qWait(DisplayPace::kLongestWaitMs + 10);  // texts reach the screen at the next frame
     EXPECT_EQ(window_.StatusPanelText(0), QStringLiteral(" 7.000 pX"));
     EXPECT_EQ(window_.StatusPanelText(1), QStringLiteral("1"));
     EXPECT_EQ(window_.StatusPanelText(3), QStringLiteral("A5 0B D2 40 E0 00 00 00 00 70 48 20 20 E4 00 "));

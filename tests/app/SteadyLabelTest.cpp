@@ -6,6 +6,7 @@
 #include "support/FakePrompts.h"
 #include "support/NullPort.h"
 #include "table/MeasurementTable.h"
+#include "support/ManualClock.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -13,6 +13,7 @@
 #include "sensorarray/IonStore.h"
 #include "support/FakePrompts.h"
 #include "support/NullPort.h"
+#include "support/ManualClock.h"
 
 #include <QDir>
 #include <QFile>

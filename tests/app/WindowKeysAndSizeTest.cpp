@@ -7,6 +7,7 @@
 #include "support/NullPort.h"
 #include "table/ReportWindow.h"
 #include "table/TableWindow.h"
+#include "support/ManualClock.h"
 
 #include <QApplication>
 #include <QFrame>

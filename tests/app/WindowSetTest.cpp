@@ -11,6 +11,7 @@
 #include "support/NullPort.h"
 #include "support/TestFiles.h"
 #include "table/MeasurementTable.h"
+#include "support/ManualClock.h"
 
 #include <QApplication>
 #include <QCheckBox>
