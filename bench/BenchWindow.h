@@ -12,6 +12,7 @@
 #include "support/FakePrompts.h"
 #include "support/NullPort.h"
 #include "table/MeasurementTable.h"
+#include "support/ManualClock.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -15,6 +15,7 @@
 #include "support/FakePrompts.h"
 #include "support/NullPort.h"
 #include "table/MeasurementTable.h"
+#include "support/ManualClock.h"
 
 #include <QApplication>
 #include <QCheckBox>

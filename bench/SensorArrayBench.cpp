@@ -3,6 +3,7 @@
 #include "sensorarray/IonStore.h"
 #include "sensorarray/SensorArrayWindow.h"
 #include "support/NullPrompts.h"
+#include "support/ManualClock.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

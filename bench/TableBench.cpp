@@ -4,6 +4,7 @@
 #include "table/TableWindow.h"
 #include "table/ReportWindow.h"
 #include "support/NullPrompts.h"
+#include "support/ManualClock.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

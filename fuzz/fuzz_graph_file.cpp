@@ -6,6 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "channels/ChannelPanel.h"
+#include "common/NumberBytes.h"
 #include "common/NumberText.h"
 #include "files/GraphFileFormat.h"
 #include "files/GraphFiles.h"
@@ -22,7 +23,7 @@ namespace {
 void CheckNumberText(double value, int decimals, QChar separator)
 {
     QByteArray fast;
-    files::AppendNumberText(fast, value, decimals, separator);
+    AppendFixedText(fast, value, decimals, separator);
     RM9_FUZZ_CHECK(fast == FixedText(value, 10, decimals, separator).toLatin1());
 }
 

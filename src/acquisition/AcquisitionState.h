@@ -10,7 +10,9 @@ namespace rm9::acquisition {
 struct AcquisitionState {
     bool Recording = false;    // a recording run is on: points are appended only then
     qint64 TimeOriginMs = 0;   // Clock::MonotonicMs() at the last clearing
-    bool IntervalGate = true;  // closed: measurements reach no channel
+    // Closed (false) from a second channel-1 measurement within the interval
+    // until the interval timer expires: measurements then reach no channel.
+    bool IntervalGateOpen = true;
     // Channels 1..8 (index k - 1) whose points came from a graph file or a
     // recovered journal since the last clearing: they carry no clock time.
     std::array<bool, 8> ChannelsWithoutClock{};

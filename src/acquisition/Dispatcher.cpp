@@ -45,7 +45,7 @@ void Dispatcher::Dispatch(Measurement m)
     // Only channel-1 measurements start the interval or close the gate.
     if (intervalSeconds_ != 0 && m.Channel == 0) {
         if (intervalTimer_.IsRunning())
-            state_.IntervalGate = false;
+            state_.IntervalGateOpen = false;
         else
             intervalTimer_.Start(intervalSeconds_ * 1000);
     }
@@ -53,7 +53,7 @@ void Dispatcher::Dispatch(Measurement m)
     if (state_.Recording && hooks_.countdown)
         hooks_.countdown(m.ElapsedTime);
 
-    if (!state_.IntervalGate || m.Channel > 7)
+    if (!state_.IntervalGateOpen || m.Channel > 7)
         return;
     const int k = m.Channel + 1;
     if (!channels_.IsMarked(k))
@@ -69,7 +69,7 @@ void Dispatcher::Dispatch(Measurement m)
 
 void Dispatcher::OnIntervalTimeout()
 {
-    state_.IntervalGate = true;
+    state_.IntervalGateOpen = true;
     intervalTimer_.Stop();
 }
 

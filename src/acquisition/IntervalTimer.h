@@ -7,8 +7,9 @@
 
 namespace rm9::acquisition {
 
-// `Timer1`, the measurement interval timer, as the dispatch drives it. Tests
-// use a manual one and fire it themselves.
+// The measurement interval timer (object name "Timer1") as the dispatch
+// drives it. Tests use a manual one and fire it themselves
+// (tests/support/ManualIntervalTimer.h).
 class IntervalTimer {
 public:
     virtual ~IntervalTimer() = default;
@@ -32,22 +33,6 @@ public:
 
 private:
     QTimer timer_;
-};
-
-class ManualIntervalTimer final : public IntervalTimer {
-public:
-    bool IsRunning() const override { return running_; }
-    void Start(int intervalMs) override
-    {
-        running_ = true;
-        interval_ = intervalMs;
-    }
-    void Stop() override { running_ = false; }
-    int Interval() const { return interval_; }
-
-private:
-    bool running_ = false;
-    int interval_ = 0;
 };
 
 }  // namespace rm9::acquisition

@@ -3,7 +3,6 @@
 // error texts). The system calls are in SaveFilePosix.cpp / SaveFileWindows.cpp.
 #include "common/SaveFile.h"
 
-#include "common/Cp1251.h"
 #include "common/Errors.h"
 #include "common/SaveFilePlatform.h"
 
@@ -114,22 +113,6 @@ void WriteWholeFileOrThrow(const QString& path, const QByteArray& bytes)
     const QString error = WriteWholeFile(path, bytes);
     if (!error.isEmpty())
         throw IoError(IoErrorText(path, error));
-}
-
-void TextFileWriter::Write(const QString& text)
-{
-    bytes_.append(ToCp1251(text));
-}
-
-void TextFileWriter::WriteLine(const QString& text)
-{
-    Write(text);
-    bytes_.append("\r\n", 2);
-}
-
-void TextFileWriter::Commit()
-{
-    WriteWholeFileOrThrow(path_, bytes_);
 }
 
 }  // namespace rm9

@@ -1,11 +1,12 @@
 #pragma once
 
+// Writing whole files safely (write-then-rename, below); reading is in
+// common/ReadFile.h, Windows-1251 text files in common/TextFileWriter.h.
+
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
-
-class QFile;
 
 namespace rm9 {
 
@@ -61,31 +62,8 @@ QString WriteWholeFile(const QString& path, const ByteSource& source);
 // The text of an I/O error: the file and the system's description.
 QString IoErrorText(const QString& path, const QString& systemText);
 
-// Opens `path` for reading only when it is a regular file (after following
-// symbolic links). A FIFO, a pipe, a device (on Windows also a device name
-// such as NUL, CON or COM1 in any folder) or a folder is refused before
-// anything could block, and `file` stays closed. Returns whether `file` is open.
-bool OpenRegularFileForReading(QFile& file, const QString& path);
-
 // Makes new names and renames in `folder` durable, where the system allows
 // it. A failure changes nothing the user could act on and is ignored.
 void SyncFolder(const QString& folder);
-
-// A Windows-1251 text file with CR LF line ends, collected in memory and
-// written whole by Commit(), which throws IoError on failure.
-class TextFileWriter {
-public:
-    explicit TextFileWriter(QString path) : path_(std::move(path)) {}
-    void Write(const QString& text);
-    void WriteLine(const QString& text = QString());
-    // Raw bytes that are already Windows-1251 (ASCII number texts).
-    void WriteBytes(const QByteArray& bytes) { bytes_.append(bytes); }
-    void Commit();
-    const QByteArray& Bytes() const { return bytes_; }
-
-private:
-    QString path_;
-    QByteArray bytes_;
-};
 
 }  // namespace rm9

@@ -1,8 +1,9 @@
 // Writing whole files safely on Windows: a new file beside the target,
 // FlushFileBuffers, then MoveFileExW over the target, which is replaced in
-// one step; reading opens files on a disk only, never a device.
+// one step.
 #include "common/SaveFilePlatform.h"
 #include "common/WindowsErrorText.h"
+#include "common/WindowsPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +13,6 @@
 #include <string>
 #include <system_error>
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 namespace rm9 {
@@ -31,44 +30,6 @@ QString ReadOnlyText()
 {
     const QString text = SystemText(ERROR_FILE_READ_ONLY);
     return text == QStringLiteral("код ошибки %1").arg(ERROR_FILE_READ_ONLY) ? SystemText(ERROR_ACCESS_DENIED) : text;
-}
-
-// An absolute path as the wide-character API takes it: backslashes, and the
-// "\\?\" prefix that lifts the limit of MAX_PATH characters.
-std::wstring Win32Path(const QString& path)
-{
-    QString native = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    if (native.startsWith(QLatin1String("\\\\?\\")) || native.startsWith(QLatin1String("\\\\.\\")))
-        return native.toStdWString();
-    if (native.startsWith(QLatin1String("\\\\")))
-        native = QStringLiteral("\\\\?\\UNC\\") + native.mid(2);
-    else
-        native.prepend(QStringLiteral("\\\\?\\"));
-    return native.toStdWString();
-}
-
-// Whether `path` names a device rather than a file: NUL, CON, COM1, AUX.txt
-// in any folder, a pipe, "\\.\...". The system says so by making the full
-// path a device path; nothing is opened to find out.
-bool NamesADevice(const QString& path)
-{
-    const std::wstring plain = QDir::toNativeSeparators(path).toStdWString();
-    const DWORD length = ::GetFullPathNameW(plain.c_str(), 0, nullptr, nullptr);
-    if (length == 0)
-        return false;
-    std::wstring full(length, L'\0');
-    if (::GetFullPathNameW(plain.c_str(), length, full.data(), nullptr) == 0)
-        return false;
-    return full.rfind(L"\\\\.\\", 0) == 0 || full.rfind(L"\\\\?\\GLOBALROOT", 0) == 0;
-}
-
-// Whether an open handle is a file on a disk (not a console, a pipe, a port
-// or a folder).
-bool IsDiskFile(HANDLE handle)
-{
-    BY_HANDLE_FILE_INFORMATION info;
-    return ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info)
-        && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // Returns 0 or the error code of the failure.
@@ -205,34 +166,6 @@ void SyncFolder(const QString& folder)
         (void)::FlushFileBuffers(handle);
         ::CloseHandle(handle);
     }
-}
-
-bool OpenRegularFileForReading(QFile& file, const QString& path)
-{
-    // Opening a device may block (a console waits for input, a pipe for its
-    // other end) or have effects (a serial port's lines change): refuse it by
-    // its name first, then look at what was opened.
-    if (path.isEmpty() || NamesADevice(path))
-        return false;
-    const HANDLE handle = ::CreateFileW(Win32Path(path).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    if (!IsDiskFile(handle)) {
-        ::CloseHandle(handle);
-        return false;
-    }
-    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-    if (fd < 0) {
-        ::CloseHandle(handle);
-        return false;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::_close(fd);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace rm9

@@ -19,7 +19,8 @@ namespace rm9::files {
 QByteArray BinaryGraphBytes(const channels::Series& series);
 
 // Text graph file: per point "X<TAB><blank>Y<CR><LF>", X with 2 decimals and
-// Y with 3 in the number text form, no heading, no padding.
+// Y with 3 in the number text form (FixedText with 10 digits,
+// common/NumberBytes.h), no heading, no padding.
 QByteArray TextGraphBytes(const channels::Series& series, QChar separator);
 
 // The same two files piece by piece (about a megabyte each), for writing
@@ -45,12 +46,6 @@ ByteSource CombinedTextSource(channels::ChannelPanel& channels, QChar separator,
 // lines of eight groups "X<TAB><blank>Y<TAB><blank>" (X, Y right-aligned in
 // 10), point i of each marked channel that has one, blanks otherwise.
 QByteArray CombinedTextBytes(channels::ChannelPanel& channels, QChar separator);
-
-// Appends the number text form of the text files as Windows-1251 bytes, the
-// same text as FixedText(value, 10, decimals, separator), preceded by blanks up
-// to `width` characters (never cut). Builds no QString for ordinary values, so
-// a million points are written in a fraction of a second.
-void AppendNumberText(QByteArray& out, double value, int decimals, QChar separator, int width = 0);
 
 // Reading a binary graph file.
 enum class ReadOutcome {

@@ -29,7 +29,8 @@ namespace rm9::journal {
 // A block whose length or checksum does not hold is passed over: the reader
 // searches on for the next block that checks (see JournalReader.h).
 //
-// Records (channel c = k - 1 in the low three bits of the tag):
+// Records (channel c = k - 1 in the low three bits of the tag; the tags are
+// named in journal/RecordTags.h):
 //   1xyz0ccc  point: X then Y. x = 0: X = ms / 1000 with ms carried as a
 //             zigzag varint difference from the block's previous point (0 at
 //             block start); x = 1: X as a float64. y = 0: Y as a float32 that

@@ -58,7 +58,10 @@ public:
             journal_.YValues(channel_, 0, std::vector<double>(ys.begin(), ys.begin() + inner.Count()));
     }
 
-    const channels::PointStore* Store() const override { return Inner().Store(); }
+    void ForEachSpan(qsizetype first, qsizetype last, const channels::PointSpanVisitor& visit) const override
+    {
+        Inner().ForEachSpan(first, last, visit);
+    }
     bool EditStore(const std::function<void(channels::PointStore&)>& edit) override
     {
         channels::Series& inner = Inner();

@@ -1,6 +1,7 @@
 #include "sensorarray/IonStore.h"
 
 #include "common/NumberText.h"
+#include "common/ReadFile.h"
 #include "common/SaveFile.h"
 
 #include <QFile>

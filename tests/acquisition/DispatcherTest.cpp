@@ -1,5 +1,7 @@
 #include "acquisition/Dispatcher.h"
 #include "Fakes.h"
+#include "support/ManualClock.h"
+#include "support/ManualIntervalTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +175,7 @@ TEST_F(DispatcherTest, IntervalZeroNeverClosesTheGate)
     for (int i = 0; i < 3; ++i)
         dispatcher_.Dispatch(MakeMeasurement(0, i));
     EXPECT_FALSE(timer_.IsRunning());
-    EXPECT_TRUE(state_.IntervalGate);
+    EXPECT_TRUE(state_.IntervalGateOpen);
     EXPECT_EQ(channels_.Readout(1), QStringLiteral(" 2.000 pX"));
 }
 

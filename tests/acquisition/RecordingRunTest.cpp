@@ -1,5 +1,7 @@
 #include "acquisition/RecordingRun.h"
 #include "Fakes.h"
+#include "support/ManualClock.h"
+#include "support/ManualIntervalTimer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "acquisition/RunSpace.h"
 #include "files/GraphFileFormat.h"
+#include "support/ManualIntervalTimer.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -2,7 +2,9 @@
 // system; what only POSIX or only Windows has is in SaveFileTestPosix.cpp and
 // SaveFileTestWindows.cpp.
 #include "common/Errors.h"
+#include "common/ReadFile.h"
 #include "common/SaveFile.h"
+#include "common/TextFileWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 // What only POSIX systems have of WriteWholeFile and OpenRegularFileForReading:
 // permission bits, owners, symbolic and hard links, FIFOs.
 #include "common/Errors.h"
+#include "common/ReadFile.h"
 #include "common/SaveFile.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 // What only Windows has of WriteWholeFile and OpenRegularFileForReading: a
 // file held open by another program, paths beyond MAX_PATH, attributes.
 #include "common/Errors.h"
+#include "common/ReadFile.h"
 #include "common/SaveFile.h"
 #include "common/WindowsErrorText.h"
 

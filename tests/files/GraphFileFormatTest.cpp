@@ -2,6 +2,7 @@
 
 #include "common/Cp1251.h"
 #include "common/NumberText.h"
+#include "support/NastyNumbers.h"
 #include "support/StoreSeries.h"
 
 #include <QStringList>
@@ -17,135 +18,13 @@
 namespace rm9::files {
 namespace {
 
-struct NumberCase {
-    double value;
-    int decimals;
-    char separator;
-    int width;
-    const char* text;
-};
-
-void PrintTo(const NumberCase& c, std::ostream* os)
-{
-    *os << c.value << " with " << c.decimals << " decimals, '" << c.separator << "', width " << c.width;
-}
-
-class NumberTextTest : public ::testing::TestWithParam<NumberCase> {};
-
-TEST_P(NumberTextTest, WritesTheNumberTextForm)
-{
-    const NumberCase& c = GetParam();
-    QByteArray out = "<";
-    AppendNumberText(out, c.value, c.decimals, QLatin1Char(c.separator), c.width);
-    EXPECT_EQ(out, QByteArray("<") + c.text);
-}
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-INSTANTIATE_TEST_SUITE_P(
-    Values, NumberTextTest,
-    ::testing::Values(
-        NumberCase{12.5, 2, '.', 0, "12.50"},
-        NumberCase{12.5, 2, ',', 0, "12,50"},
-        NumberCase{-3.25, 3, '.', 0, "-3.250"},
-        NumberCase{1.5, 2, '.', 10, "      1.50"},
-        NumberCase{123.4567, 3, '.', 10, "   123.457"},
-        // Exact halves round away from zero.
-        NumberCase{0.125, 2, '.', 0, "0.13"},
-        NumberCase{-0.125, 2, '.', 0, "-0.13"},
-        NumberCase{999.9375, 3, ',', 0, "999,938"},
-        NumberCase{9.5, 0, '.', 0, "10"},
-        NumberCase{-99.5, 0, '.', 0, "-100"},
-        NumberCase{0.5, 0, '.', 0, "1"},
-        // Nothing left but zeros: no sign.
-        NumberCase{-0.0, 2, '.', 0, "0.00"},
-        NumberCase{-0.0004, 3, '.', 0, "0.000"},
-        // Longer than the field: written whole.
-        NumberCase{12345678.5, 3, '.', 10, "12345678.500"},
-        // At most 10 significant digits, exponent form past 10 integer digits.
-        NumberCase{123456789.125, 3, '.', 0, "123456789.100"},
-        NumberCase{12345678901.5, 2, '.', 0, "1.23456789E10"},
-        NumberCase{std::numeric_limits<double>::quiet_NaN(), 2, '.', 5, "  NaN"},
-        NumberCase{-kInf, 3, '.', 0, "-Inf"}));
-
-// The fast path must give FixedText's text for every value: exact halves,
-// millisecond times, values across all magnitudes, both separators.
-TEST(NumberText, MatchesFixedText)
-{
-    std::vector<double> values = {0.0, -0.0, 5e-324, -2.2250738585072014e-308, 1e-3, 0.005, 0.0005, 2.675,
-                                  1.005, 99999999.995, 9999999.9995, 1e8, 1e7, 1e10, 9999999999.5,
-                                  99999999.99499999, 4503599627370495.5, 1.7976931348623157e308};
-    std::mt19937_64 random(20240601);
-    for (int i = 0; i < 1000; ++i) {
-        values.push_back(static_cast<double>(static_cast<int64_t>(random() % 20000001) - 10000000) / 16.0);
-        values.push_back(static_cast<double>(random() % 100000000) / 1000.0);
-        const double mantissa = std::uniform_real_distribution<double>(-1.0, 1.0)(random);
-        values.push_back(std::ldexp(mantissa, static_cast<int>(random() % 80) - 40));
-        values.push_back(std::bit_cast<double>(random()));
-    }
-    for (const double value : values) {
-        for (const int decimals : {0, 1, 2, 3}) {
-            for (const char separator : {'.', ','}) {
-                QByteArray out;
-                AppendNumberText(out, value, decimals, QLatin1Char(separator));
-                ASSERT_EQ(out, ToCp1251(FixedText(value, 10, decimals, QLatin1Char(separator))))
-                    << value << " with " << decimals << " decimals";
-            }
-        }
-    }
-}
-
-// Values where a formatter goes wrong: both zeros, the smallest and largest
-// doubles, every power of ten from 1e-12 to 1e11 and its neighbours one unit
-// in the last place away, the rounding ties just below each power (9.995,
-// 99.9995 ...) and a unit on either side of them, halves that are exact in
-// binary, and the edge of ten whole digits.
-std::vector<double> NastyValues()
-{
-    constexpr double kInf = std::numeric_limits<double>::infinity();
-    std::vector<double> values = {0.0, -0.0, 5e-324, -5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
-                                  -1.7976931348623157e308, kInf, -kInf, std::numeric_limits<double>::quiet_NaN(),
-                                  0.125, 0.375, 2.5, 0.0625, 1.0625, 1023.9375, 9999999999.0, 9999999999.4,
-                                  9999999999.5, 9999999999.994, 9999999999.995, 9999999999.9995, 1e10, 4294967296.0,
-                                  0.1, 0.2, 0.3, 2.675, 1.005, 1.0005, 0.0005, 0.005, 0.05, 0.5};
-    for (int e = -12; e <= 11; ++e) {
-        const double power = std::pow(10.0, e);
-        for (int d = 0; d <= 3; ++d) {
-            // The value that rounds up to this power at d decimals: a tie.
-            const double tie = power - 0.5 * std::pow(10.0, -d);
-            for (const double v : {power, tie})
-                values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, kInf)});
-        }
-    }
-    const size_t n = values.size();
-    for (size_t i = 0; i < n; ++i)
-        values.push_back(-values[i]);
-    return values;
-}
-
-TEST(NumberText, MatchesFixedTextAtNastyValues)
-{
-    for (const double value : NastyValues()) {
-        for (const int decimals : {0, 1, 2, 3}) {
-            for (const char separator : {'.', ','}) {
-                for (const int width : {0, 10}) {
-                    QByteArray out = "<";
-                    AppendNumberText(out, value, decimals, QLatin1Char(separator), width);
-                    ASSERT_EQ(out, "<" + ToCp1251(RightAligned(FixedText(value, 10, decimals, QLatin1Char(separator)), width)))
-                        << value << " with " << decimals << " decimals, width " << width;
-                }
-            }
-        }
-    }
-}
-
 // The text graph file is line for line "X<TAB><blank>Y<CR><LF>" in the number
 // text form, and both files are the same whether the series is read point by
 // point or over the chunks of its store (past a chunk edge, with values that
 // take the slow path), across the pieces the files are written in.
 TEST(GraphFileBytes, SameFromAStoreAsPointByPoint)
 {
-    const std::vector<double> nasty = NastyValues();
+    const std::vector<double> nasty = testing_support::NastyValues();
     // Past a chunk (4096 points) and a piece of the file (65536 points).
     const size_t n = 70000;
     ASSERT_LT(3000 + nasty.size(), n);
@@ -230,7 +109,7 @@ QByteArray CombinedReference(channels::ChannelPanel& panel, QChar separator)
 // text is longer than its field (exponent forms, NaN) at the pieces' edges.
 TEST(CombinedTextFile, PiecesTogetherAreTheFileAtEveryPieceSize)
 {
-    const std::vector<double> nasty = NastyValues();
+    const std::vector<double> nasty = testing_support::NastyValues();
     channels::MemoryChannelPanel panel;
     for (int i = 0; i < 50; ++i)
         panel.SeriesOf(3).Append(i * 1e9, nasty[size_t(i * 7) % nasty.size()]);

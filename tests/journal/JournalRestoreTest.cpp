@@ -6,6 +6,7 @@
 #include "journal/JournalRestore.h"
 #include "support/FileBytes.h"
 #include "support/TestFiles.h"
+#include "support/ManualClock.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,6 +8,7 @@
 #include "support/FileBytes.h"
 #include "support/TestFiles.h"
 #include "support/StoreSeries.h"
+#include "support/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,6 +2,7 @@
 #include "link/FrameEncoder.h"
 #include "support/FakePrompts.h"
 #include "LinkTestSupport.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "link/FrameEncoder.h"
 #include "link/SerialLink.h"
 #include "LinkTestSupport.h"
+#include "support/FakePort.h"
 #include "support/FakePrompts.h"
 
 #include <QCoreApplication>
@@ -12,48 +13,7 @@
 namespace rm9::link {
 namespace {
 
-// A port whose device can be taken away and brought back.
-class FakePort final : public Port {
-public:
-    bool Open(const QString& device, int baudRate) override
-    {
-        ++openCalls;
-        if (!present)
-            return false;
-        openDevice = device;
-        baud = baudRate;
-        open = true;
-        lost = false;
-        incoming.clear();
-        return true;
-    }
-    void Close() override { open = false; }
-    bool IsOpen() const override { return open; }
-    void SetBaudRate(int baudRate) override
-    {
-        baud = baudRate;
-        incoming.clear();
-    }
-    QByteArray Read(qint64 maxBytes) override
-    {
-        ++reads;
-        if (!open)
-            return {};
-        QByteArray out = incoming.left(maxBytes);
-        incoming.remove(0, out.size());
-        return out;
-    }
-    bool DeviceLost() const override { return lost; }
-
-    bool present = true;
-    bool open = false;
-    bool lost = false;
-    QByteArray incoming;
-    QString openDevice;
-    int baud = 0;
-    int openCalls = 0;
-    int reads = 0;
-};
+using rm9::testing_support::FakePort;
 
 QByteArray Bytes(int n)
 {

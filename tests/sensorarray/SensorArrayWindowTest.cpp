@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FakePrompts.h"
+#include "support/ManualClock.h"
 
 namespace rm9::sensorarray {
 namespace {

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "link/Port.h"
+// A port with no device behind it: the fake port of the tests
+// (support/FakePort.h) with the device absent, for windows tested without an
+// instrument.
+
+#include "support/FakePort.h"
 
 namespace rm9::testing_support {
 
-// A serial port that never opens: for windows tested without an instrument.
-class NullPort final : public link::Port {
+class NullPort final : public FakePort {
 public:
-    bool Open(const QString&, int) override { return false; }
-    void Close() override {}
-    bool IsOpen() const override { return false; }
-    void SetBaudRate(int) override {}
-    QByteArray Read(qint64) override { return {}; }
-    bool DeviceLost() const override { return false; }
+    NullPort() { present = false; }
 };
 
 }  // namespace rm9::testing_support

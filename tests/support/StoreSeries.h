@@ -21,7 +21,6 @@ public:
     void SetActive(bool) override {}
     std::vector<double> AllY() const override { return store_.AllY(); }
     void SetAllY(const std::vector<double>& ys) override { store_.SetAllY(ys); }
-    const channels::PointStore* Store() const override { return &store_; }
     bool EditStore(const std::function<void(channels::PointStore&)>& edit) override
     {
         edit(store_);
@@ -31,6 +30,9 @@ public:
 
     const channels::PointStore& Points() const { return store_; }
     int edits = 0;  // calls of EditStore
+
+protected:
+    const channels::PointStore* Store() const override { return &store_; }
 
 private:
     channels::PointStore store_;

@@ -24,6 +24,7 @@
 
 #include "support/FileBytes.h"
 #include "support/FakePrompts.h"
+#include "support/ManualClock.h"
 
 namespace rm9::table {
 namespace {

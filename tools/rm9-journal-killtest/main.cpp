@@ -39,6 +39,7 @@
 #include "link/FrameDecoder.h"
 #include "link/QtSerialPortAdapter.h"
 #include "link/SerialLink.h"
+#include "support/ManualIntervalTimer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
