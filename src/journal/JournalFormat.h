@@ -20,7 +20,7 @@ namespace rm9::journal {
 //   16  8  wall-clock time the journal was created, ms since 1970 UTC
 //   24  4  CRC-32 of bytes 0..23
 // then blocks, each written whole with one write():
-//   0   4  block marker "RMjb" (version 2 only: lets a reader find the next
+//   0   4  block marker "RMjb" (from version 2: lets a reader find the next
 //          block after damage without trying every byte)
 //   4   4  payload length n (at most kMaxBlockPayload)
 //   8   4  CRC-32 of the length bytes and the payload
