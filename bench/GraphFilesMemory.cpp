@@ -68,26 +68,8 @@ private:
     QString name_;
 };
 
-// The kernel's peak resident size of this process (VmHWM), in bytes.
-double PeakResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024.0;
-    }
-    return -1;
-}
-
-// Sets the peak to what is resident now.
-void ResetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+using bench::PeakResidentBytes;
+using bench::ResetPeak;
 
 double Mb(double bytes) { return bytes / 1e6; }
 

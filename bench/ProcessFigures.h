@@ -39,4 +39,26 @@ inline double ResidentBytes()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : -1;
 }
 
+// The kernel's peak resident size of this process (VmHWM), in bytes; -1
+// where it cannot be read.
+inline double PeakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024.0;
+    }
+    return -1;
+}
+
+// Sets the peak to what is resident now.
+inline void ResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 }  // namespace rm9::bench

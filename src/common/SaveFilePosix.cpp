@@ -53,9 +53,12 @@ QString ReplaceByRename(const QString& target, const ByteSource& source, const s
         if (errno != EEXIST || attempt > 8)
             return SystemText(errno);
     }
-    auto fail = [&](int error) {
+    auto discard = [&] {
         ::close(fd);
         ::unlink(temp.constData());
+    };
+    auto fail = [&](int error) {
+        discard();
         return SystemText(error);
     };
     QByteArray piece;
@@ -65,8 +68,7 @@ QString ReplaceByRename(const QString& target, const ByteSource& source, const s
         } catch (...) {
             // A source that gives up (a cancelled export, no memory) leaves no
             // temporary file behind.
-            ::close(fd);
-            ::unlink(temp.constData());
+            discard();
             throw;
         }
         if (const int error = WriteAll(fd, piece))

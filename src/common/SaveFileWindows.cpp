@@ -83,10 +83,13 @@ QString ReplaceByMove(const QString& target, const ByteSource& source, DWORD att
         if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt > 8)
             return SystemText(error);
     }
-    auto fail = [&](DWORD error) {
+    auto discard = [&] {
         if (handle != INVALID_HANDLE_VALUE)
             ::CloseHandle(handle);
         ::DeleteFileW(temp.c_str());
+    };
+    auto fail = [&](DWORD error) {
+        discard();
         return SystemText(error);
     };
     QByteArray piece;
@@ -96,8 +99,7 @@ QString ReplaceByMove(const QString& target, const ByteSource& source, DWORD att
         } catch (...) {
             // A source that gives up (a cancelled export, no memory) leaves no
             // temporary file behind.
-            ::CloseHandle(handle);
-            ::DeleteFileW(temp.c_str());
+            discard();
             throw;
         }
         if (const DWORD error = WriteAll(handle, piece))
