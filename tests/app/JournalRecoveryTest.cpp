@@ -504,13 +504,7 @@ TEST_F(JournalRecoveryTest, ALeftoverThatCannotBeTakenIsOfferedAndStays)
                 continue;  // only the Linux tmpfs becomes read-only
             why = testing_support::SmallDisk::ReadOnlyVolumeText();
         } else {
-            QFile fill(disk.FilePath(QStringLiteral("fill")));
-            ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            const QByteArray chunk(4096, 'x');
-            while (fill.write(chunk) == chunk.size()) {
-            }
-            while (fill.write("x", 1) == 1) {
-            }
+            ASSERT_TRUE(disk.Fill());
             why = testing_support::DiskFullText();
         }
         for (int start = 0; start < 2; ++start) {

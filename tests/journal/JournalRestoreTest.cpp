@@ -210,13 +210,7 @@ TEST(JournalLeftovers, ALeftoverWhoseLockCannotBeTakenIsListedWithTheCause)
                 continue;  // only the Linux tmpfs becomes read-only
             expected = testing_support::SmallDisk::ReadOnlyVolumeText();
         } else {
-            QFile fill(disk.FilePath(QStringLiteral("fill")));
-            ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            const QByteArray chunk(4096, 'x');
-            while (fill.write(chunk) == chunk.size()) {
-            }
-            while (fill.write("x", 1) == 1) {
-            }
+            ASSERT_TRUE(disk.Fill());
             expected = testing_support::DiskFullText();
         }
         std::vector<UntakenJournal> untaken;

@@ -677,16 +677,7 @@ TEST(JournalWrite, FullDiskAtStartIsNamed)
         GTEST_SKIP() << disk.WhyNot().toStdString();
     const QString folder = disk.FilePath(QStringLiteral("journal"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    {
-        QFile fill(disk.FilePath(QStringLiteral("fill")));
-        ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray chunk(4096, 'x');
-        while (fill.write(chunk) == chunk.size()) {
-        }
-        fill.write(chunk.left(1));
-        while (fill.write("x", 1) == 1) {
-        }
-    }
+    ASSERT_TRUE(disk.Fill());
     ManualClock clock;
     QString error;
     EXPECT_FALSE(Journal::Create(folder, clock, &error));

@@ -3,6 +3,8 @@
 // What the file tests need of the system, made the way each system makes it
 // (TestFilesPosix.cpp, TestFilesWindows.cpp; see TestFiles.cmake).
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -107,6 +109,20 @@ public:
     bool MakeReadOnly();
     // What the system says of a write on a read-only volume.
     static QString ReadOnlyVolumeText();
+    // Fills the volume with the file "fill" until not one byte more fits;
+    // false when the file cannot be made.
+    bool Fill()
+    {
+        QFile fill(FilePath(QStringLiteral("fill")));
+        if (!fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray chunk(4096, 'x');
+        while (fill.write(chunk) == chunk.size()) {
+        }
+        while (fill.write("x", 1) == 1) {
+        }
+        return true;
+    }
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
