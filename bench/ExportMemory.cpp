@@ -14,6 +14,7 @@
 #include "export/XlsxExport.h"
 #include "support/StoreSeries.h"
 
+#include "LongRunChannel.h"
 #include "ProcessFigures.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,6 @@
 
 #include <array>
 #include <cstdio>
-#include <random>
 
 namespace {
 
@@ -35,19 +35,6 @@ using bench::ResetPeak;
 
 double Mb(double bytes) { return bytes / 1e6; }
 
-// A channel of a long run: 10 ms steps (each channel a little apart, so
-// that rows hold one channel's point each, the worst case for the rows), a
-// drifting reading with all its digits.
-void FillChannel(channels::Series& series, qsizetype count, unsigned seed, bool shared)
-{
-    std::vector<channels::Point> points(static_cast<size_t>(count));
-    std::mt19937 random(seed);
-    std::normal_distribution<double> noise(0.0, 0.5);
-    double y = 250.0 + seed;
-    for (qsizetype i = 0; i < count; ++i) {
-        y += noise(random);
-        points[size_t(i)] = {double(i) * 0.01 + (shared ? 0.0 : seed * 0.001), y};
-    }
     series.ReplaceSorted(std::move(points));
     channels::ReturnFreedMemory();
 }
@@ -68,7 +55,9 @@ int main(int argc, char** argv)
     std::array<testing_support::StoreSeries, 8> series;
     std::vector<dataexport::ChannelColumn> columns;
     for (int k = 1; k <= 8; ++k) {
-        FillChannel(series[size_t(k - 1)], count, unsigned(k), shared);
+        // Each channel a little apart unless shared: rows then hold one channel's
+        // point each, the worst case for the rows.
+        bench::FillLongRunChannel(series[size_t(k - 1)], count, unsigned(k), shared ? 0.0 : k * 0.001);
         columns.push_back({k, QStringLiteral("К%1").arg(k), QStringLiteral("мВ"), &series[size_t(k - 1)], true});
     }
     const QDateTime origin = QDateTime::currentDateTime();

@@ -15,6 +15,7 @@
 #include "files/GraphFiles.h"
 #include "support/StoreSeries.h"
 
+#include "LongRunChannel.h"
 #include "ProcessFigures.h"
 
 #include <QCoreApplication>
@@ -73,17 +74,6 @@ using bench::ResetPeak;
 
 double Mb(double bytes) { return bytes / 1e6; }
 
-// A channel of a long run: 10 ms steps, a drifting reading.
-void FillChannel(channels::Series& series, qsizetype count, unsigned seed)
-{
-    std::vector<channels::Point> points(static_cast<size_t>(count));
-    std::mt19937 random(seed);
-    std::normal_distribution<double> noise(0.0, 0.5);
-    double y = 250.0 + seed;
-    for (qsizetype i = 0; i < count; ++i) {
-        y += noise(random);
-        points[size_t(i)] = {double(i) * 0.01, y};
-    }
     series.ReplaceSorted(std::move(points));
     channels::ReturnFreedMemory();
 }
@@ -92,7 +82,7 @@ int Write(const QString& folder, qsizetype count)
 {
     StorePanel panel;
     for (int k = 1; k <= channels::kChannelCount; ++k) {
-        FillChannel(panel.SeriesOf(k), count, unsigned(k));
+        bench::FillLongRunChannel(panel.SeriesOf(k), count, unsigned(k));
         panel.SetMarked(k, true);
     }
     NamePrompts prompts(QDir(folder).filePath(QStringLiteral("run")));
@@ -127,7 +117,7 @@ int Load(const QString& folder)
         ResetPeak();
         QElapsedTimer timer;
         timer.start();
-        files.LoadFile(QDir(folder).filePath(QStringLiteral("run.g") + channels::Suffix(k)));
+        files.LoadFile(QDir(folder).filePath(QStringLiteral("run.g") + channels::ChannelDigits(k)));
         seconds += timer.nsecsElapsed() * 1e-9;
         const double growth = PeakResidentBytes() - before;
         const double own = 16.0 * double(panel.SeriesOf(k).Count());

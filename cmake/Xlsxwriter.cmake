@@ -4,7 +4,8 @@
 # whose "%.16G" numbers do not read back exactly. RM9_XLSXWRITER_PREFIX names
 # a build; else a prefix in CMAKE_PREFIX_PATH that holds one is taken, else the
 # script is run (it reuses its cache) and its folder taken.
-# Defines the imported target rm9::xlsxwriter.
+# Defines the imported target rm9::xlsxwriter (its property RM9_LICENSE_FILE
+# names the library's License.txt).
 if(TARGET rm9::xlsxwriter)
   return()
 endif()
@@ -49,6 +50,12 @@ add_library(rm9::xlsxwriter STATIC IMPORTED GLOBAL)
 set_target_properties(rm9::xlsxwriter PROPERTIES
   IMPORTED_LOCATION "${_rm9_lxw_prefix}/lib/libxlsxwriter.a"
   INTERFACE_INCLUDE_DIRECTORIES "${_rm9_lxw_prefix}/include")
+# The library's licence text (with its bundled parts'), which the packages
+# ship (packaging/Licenses.cmake).
+if(NOT EXISTS "${_rm9_lxw_prefix}/License.txt")
+  message(FATAL_ERROR "no License.txt in ${_rm9_lxw_prefix}")
+endif()
+set_property(TARGET rm9::xlsxwriter PROPERTY RM9_LICENSE_FILE "${_rm9_lxw_prefix}/License.txt")
 # Threads: our build deflates the sheets on several (scripts/xlsxwriter.sh).
 find_package(Threads REQUIRED)
 if(WIN32)

@@ -4,6 +4,7 @@
 #   bin/*.dll          the DLLs it loads (Qt, QCustomPlot, the MinGW run time),
 #                      found by CMake in the toolchain's bin from the imports
 #   bin/qt.conf        tells Qt that its prefix is the installation folder
+#   bin/licenses/      the licence notices of all of it (licenses/Licenses.cmake)
 #   plugins/<kind>/    the Qt plug-ins loaded at run time, with their DLLs
 #   translations/      Qt's Russian catalogues
 # Included by packaging/CMakeLists.txt in place of the desktop files.

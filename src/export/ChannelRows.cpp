@@ -32,7 +32,7 @@ constexpr qint64 kOffsetBucketMs = 15 * 60 * 1000;
 
 QString ChannelHeading(const ChannelColumn& column)
 {
-    QString heading = channels::Suffix(column.channel);
+    QString heading = channels::ChannelDigits(column.channel);
     const QString name = column.name.trimmed();
     if (!name.isEmpty() && name != QString::number(column.channel))
         heading += QLatin1Char(' ') + name;
@@ -82,7 +82,7 @@ void ChannelRows::CheckUnchanged() const
     for (size_t c = 0; c < columns_.size(); ++c) {
         if (columns_[c].series->Count() < counts_[c])
             throw CommandError(QStringLiteral("Точки канала %1 удалены во время экспорта, файл не записан")
-                                   .arg(channels::Suffix(columns_[c].channel)));
+                                   .arg(channels::ChannelDigits(columns_[c].channel)));
     }
 }
 
@@ -150,9 +150,9 @@ ExportInfo ChannelExportInfo(const std::vector<ChannelColumn>& columns, const QD
     info.append({QStringLiteral("Начало отсчёта"), origin.isValid() ? IsoText(origin) : QString()});
     QStringList unclocked;
     for (const ChannelColumn& c : columns) {
-        info.append({QStringLiteral("Канал ") + channels::Suffix(c.channel), ChannelHeading(c)});
+        info.append({QStringLiteral("Канал ") + channels::ChannelDigits(c.channel), ChannelHeading(c)});
         if (!c.hasClock)
-            unclocked << channels::Suffix(c.channel);
+            unclocked << channels::ChannelDigits(c.channel);
     }
     if (!unclocked.isEmpty())
         info.append({QStringLiteral("Примечание"),

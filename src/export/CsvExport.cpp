@@ -1,7 +1,9 @@
 #include "export/CsvExport.h"
 
 #include "common/Errors.h"
+#include "export/BlockFormatter.h"
 #include "export/ExportText.h"
+#include "export/RowBlock.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,45 +12,121 @@ namespace rm9::dataexport {
 
 namespace {
 
-constexpr qsizetype kPieceBytes = 1 << 20;
+// Rows are formatted in blocks of about this many bytes of cells (about
+// twice as many of text), a few blocks per worker in flight: a few tens of
+// megabytes at most, whatever the run's length.
+constexpr qsizetype kBlockBytes = 512 * 1024;
+constexpr int kBlocksPerWorker = 2;
 constexpr int kRowsPerProgress = 4096;
 // Room for a row without text cells: a column takes at most a number's or a
 // time's characters and the separator.
 constexpr qsizetype kColumnRoom = qMax(kMaxNumberChars, kIsoTimeChars) + 1;
 
-// Writes one row at `used` bytes into `piece`, which has room for `rowRoom`
-// bytes there, enough for numbers and times; a text cell makes room of its
-// own. Returns the new count of bytes used.
-qsizetype AppendRow(QByteArray& piece, qsizetype used, const std::vector<Cell>& cells, const CsvStyle& style,
-                    qsizetype rowRoom)
+// Sets `bytes` to the text of `rows`, each of which takes at most `rowRoom`
+// bytes but for its text cells, which make room of their own.
+void FormatBlock(const RowBlock& rows, QByteArray& bytes, const CsvStyle& style, qsizetype rowRoom)
 {
-    char* p = piece.data() + used;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0)
+    bytes.resize(rows.Rows() * rowRoom);
+    char* p = bytes.data();
+    qsizetype rowsLeft = rows.Rows();
+    bool first = true;
+    double number = 0.0;
+    qint64 ms = 0;
+    qint32 offset = 0;
+    const QString* text = nullptr;
+    for (RowBlock::Reader cells(rows); !cells.AtEnd();) {
+        const RowBlock::Tag tag = cells.Next(number, ms, offset, text);
+        if (tag == RowBlock::kRowEnd) {
+            *p++ = '\r';
+            *p++ = '\n';
+            first = true;
+            --rowsLeft;
+            continue;
+        }
+        if (!first)
             *p++ = style.fieldSeparator;
-        const Cell& cell = cells[i];
-        switch (cell.kind) {
-        case Cell::Kind::Empty:
+        first = false;
+        switch (tag) {
+        case RowBlock::kNumber:
+            p = WriteNumberText(p, number, style.decimalSeparator);
             break;
-        case Cell::Kind::Number:
-            p = WriteNumberText(p, cell.number, style.decimalSeparator);
+        case RowBlock::kTime:
+            p = WriteIsoTimeText(p, ms, offset);
             break;
-        case Cell::Kind::Time:
-            p = WriteIsoTimeText(p, cell.msecsSinceEpoch, cell.offsetSeconds);
-            break;
-        case Cell::Kind::Text: {
-            const QByteArray field = CsvField(cell.text, style.fieldSeparator);
-            const qsizetype at = p - piece.data();
-            piece.resize(at + field.size() + rowRoom);
-            p = std::copy(field.begin(), field.end(), piece.data() + at);
+        case RowBlock::kText: {
+            const QByteArray field = CsvField(*text, style.fieldSeparator);
+            const qsizetype at = p - bytes.data();
+            bytes.resize(at + field.size() + rowsLeft * rowRoom);
+            p = std::copy(field.begin(), field.end(), bytes.data() + at);
             break;
         }
+        case RowBlock::kEmpty:
+        case RowBlock::kRowEnd:
+            break;
         }
     }
-    *p++ = '\r';
-    *p++ = '\n';
-    return p - piece.data();
+    bytes.resize(p - bytes.data());
 }
+
+// The file's pieces: the header lines, then the rows' blocks as the workers
+// format them. Rows are read, and progress asked, on the calling thread.
+class CsvPieces {
+public:
+    CsvPieces(RowSource& rows, const ExportInfo& info, CsvStyle style, ExportProgress progress)
+        : rows_(rows), info_(info), style_(style), progress_(std::move(progress)),
+          rowRoom_(kColumnRoom * static_cast<qsizetype>(rows.Columns().size()) + 2),
+          formatter_(BlockFormatter::WorkerCount(), kBlocksPerWorker * BlockFormatter::WorkerCount() + 1,
+                     [this](const RowBlock& block, QByteArray& bytes) { FormatBlock(block, bytes, style_, rowRoom_); })
+    {
+    }
+
+    bool Next(QByteArray& piece)
+    {
+        if (!started_) {
+            started_ = true;
+            Header(piece);
+            return true;
+        }
+        while (rowsLeft_ && formatter_.HasFree())
+            FillBlock(formatter_.Free());
+        if (formatter_.Take(piece))
+            return true;
+        piece.resize(0);
+        return false;
+    }
+
+private:
+    void Header(QByteArray& piece) const;
+
+    void FillBlock(RowBlock& block)
+    {
+        while (block.Bytes() < kBlockBytes) {
+            if (!rows_.Next(cells_)) {
+                rowsLeft_ = false;
+                break;
+            }
+            block.Add(cells_);
+            if (++count_ % kRowsPerProgress == 0 && progress_) {
+                if (!progress_(rows_.Done()))
+                    throw ExportCancelled();
+                rows_.CheckUnchanged();
+            }
+        }
+        if (block.Rows() > 0)
+            formatter_.Submit();
+    }
+
+    RowSource& rows_;
+    const ExportInfo info_;
+    const CsvStyle style_;
+    const ExportProgress progress_;
+    const qsizetype rowRoom_;
+    std::vector<Cell> cells_;
+    qint64 count_ = 0;
+    bool started_ = false;
+    bool rowsLeft_ = true;
+    BlockFormatter formatter_;  // last: its workers stop first
+};
 
 void AppendLine(QByteArray& out, const QStringList& fields, char separator)
 {
@@ -58,6 +136,19 @@ void AppendLine(QByteArray& out, const QStringList& fields, char separator)
         out += CsvField(fields[i], separator);
     }
     out += "\r\n";
+}
+
+void CsvPieces::Header(QByteArray& piece) const
+{
+    piece.resize(0);
+    piece += "\xEF\xBB\xBF";
+    for (const auto& [label, value] : info_)
+        AppendLine(piece, {label, value}, style_.fieldSeparator);
+    piece += "\r\n";
+    QStringList headings;
+    for (const Column& column : rows_.Columns())
+        headings << column.heading;
+    AppendLine(piece, headings, style_.fieldSeparator);
 }
 
 }  // namespace
@@ -80,44 +171,8 @@ QByteArray CsvField(const QString& text, char fieldSeparator)
 
 ByteSource CsvSource(RowSource& rows, const ExportInfo& info, CsvStyle style, ExportProgress progress)
 {
-    auto started = std::make_shared<bool>(false);
-    auto cells = std::make_shared<std::vector<Cell>>();
-    auto count = std::make_shared<qint64>(0);
-    return [&rows, info, style, progress, started, cells, count](QByteArray& piece) {
-        // Its memory is kept from piece to piece.
-        piece.resize(0);
-        piece.reserve(kPieceBytes + 65536);
-        if (!*started) {
-            *started = true;
-            piece += "\xEF\xBB\xBF";
-            for (const auto& [label, value] : info)
-                AppendLine(piece, {label, value}, style.fieldSeparator);
-            piece += "\r\n";
-            QStringList headings;
-            for (const Column& column : rows.Columns())
-                headings << column.heading;
-            AppendLine(piece, headings, style.fieldSeparator);
-        }
-        const qsizetype rowRoom = kColumnRoom * static_cast<qsizetype>(rows.Columns().size()) + 2;
-        qsizetype used = piece.size();
-        piece.resize(kPieceBytes + rowRoom);
-        while (used < kPieceBytes) {
-            if (!rows.Next(*cells)) {
-                piece.resize(used);
-                return false;
-            }
-            if (piece.size() < used + rowRoom)
-                piece.resize(used + rowRoom);
-            used = AppendRow(piece, used, *cells, style, rowRoom);
-            if (++*count % kRowsPerProgress == 0 && progress) {
-                if (!progress(rows.Done()))
-                    throw ExportCancelled();
-                rows.CheckUnchanged();
-            }
-        }
-        piece.resize(used);
-        return true;
-    };
+    auto pieces = std::make_shared<CsvPieces>(rows, info, style, std::move(progress));
+    return [pieces](QByteArray& piece) { return pieces->Next(piece); };
 }
 
 ExportResult WriteCsv(const QString& path, RowSource& rows, const ExportInfo& info, CsvStyle style,

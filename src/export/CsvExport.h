@@ -26,8 +26,10 @@ CsvStyle CsvStyleFor(QChar decimalSeparator);
 // quote or a line end, with its quotes doubled.
 QByteArray CsvField(const QString& text, char fieldSeparator);
 
-// The file's bytes, made piece by piece as `rows` are read. `progress` (may
-// be empty) is asked every few thousand rows and may throw ExportCancelled.
+// The file's bytes, made piece by piece as `rows` are read. `rows` and
+// `progress` (may be empty; asked every few thousand rows, may throw
+// ExportCancelled) are used on the calling thread only; the rows' text is
+// made on worker threads, a few blocks ahead of the piece handed back.
 ByteSource CsvSource(RowSource& rows, const ExportInfo& info, CsvStyle style, ExportProgress progress);
 
 // Writes the whole file or nothing (write-then-rename).

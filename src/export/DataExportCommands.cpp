@@ -107,7 +107,7 @@ bool ExportChannels(FileKind kind, channels::ChannelPanel& channels, const RunCo
             continue;
         const channels::Series& series = channels.SeriesOf(k);
         if (series.Count() == 0) {
-            prompts.Error(QStringLiteral("Нет данных в канале ") + channels::Suffix(k));
+            prompts.Error(QStringLiteral("Нет данных в канале ") + channels::ChannelDigits(k));
             continue;
         }
         // The readout is " value unit".

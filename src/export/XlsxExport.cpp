@@ -114,10 +114,12 @@ public:
         if (error != LXW_NO_ERROR)
             throw WorkbookFailure{error, systemError};
     }
-    lxw_format* bold_ = nullptr;
-    lxw_format* dateTime_ = nullptr;
+    lxw_format* Bold() const { return bold_; }
+    lxw_format* DateTime() const { return dateTime_; }
 
 private:
+    lxw_format* bold_ = nullptr;
+    lxw_format* dateTime_ = nullptr;
     QByteArray tempFolder_;
     lxw_workbook* book_ = nullptr;
     std::vector<lxw_worksheet*> sheets_;
@@ -163,7 +165,7 @@ public:
                 Check(worksheet_write_string(sheet_, r, col, iso, nullptr));
                 Check(worksheet_write_number(sheet_, r, col + 1,
                                              SpreadsheetDateTime(cell.msecsSinceEpoch, cell.offsetSeconds),
-                                             book_.dateTime_));
+                                             book_.DateTime()));
             }
             col += static_cast<lxw_col_t>(columns_[i].time ? 2 : 1);
         }
@@ -184,11 +186,11 @@ private:
         row_ = 0;
         lxw_col_t col = 0;
         for (const Column& column : columns_) {
-            WriteText(sheet_, 0, col, column.heading, book_.bold_);
+            WriteText(sheet_, 0, col, column.heading, book_.Bold());
             if (column.time) {
                 worksheet_set_column(sheet_, col, col, 30, nullptr);
                 worksheet_set_column(sheet_, col + 1, col + 1, 24, nullptr);
-                WriteText(sheet_, 0, ++col, QStringLiteral("Дата и время"), book_.bold_);
+                WriteText(sheet_, 0, ++col, QStringLiteral("Дата и время"), book_.Bold());
             } else {
                 worksheet_set_column(sheet_, col, col, 20, nullptr);
             }
@@ -224,7 +226,7 @@ void WriteInfoSheet(Workbook& book, const ExportInfo& info)
     worksheet_set_column(sheet, 0, 0, 28, nullptr);
     worksheet_set_column(sheet, 1, 1, 60, nullptr);
     for (qsizetype i = 0; i < info.size(); ++i) {
-        WriteText(sheet, static_cast<lxw_row_t>(i), 0, info[i].first, book.bold_);
+        WriteText(sheet, static_cast<lxw_row_t>(i), 0, info[i].first, book.Bold());
         WriteText(sheet, static_cast<lxw_row_t>(i), 1, info[i].second);
     }
 }

@@ -60,11 +60,11 @@ protected:
 
 TEST_F(ChartDataExport, CsvButtonWritesTheMarkedChannelsAndClosesTheDialog)
 {
-    ASSERT_TRUE(dialog.DataBox->isVisible());
-    EXPECT_EQ(dialog.DataCsvButton->text(), QStringLiteral("Данные: CSV (Excel)"));
+    ASSERT_TRUE(dialog.DataBox()->isVisible());
+    EXPECT_EQ(dialog.DataCsvButton()->text(), QStringLiteral("Данные: CSV (Excel)"));
     const QString path = dir.filePath("run.csv");
     prompts.fileAnswers.push_back(path);
-    QTest::mouseClick(dialog.DataCsvButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.DataCsvButton(), Qt::LeftButton);
     ASSERT_EQ(prompts.requests.size(), 1u);
     EXPECT_EQ(prompts.requests[0].defaultSuffix, QStringLiteral("csv"));
     EXPECT_TRUE(prompts.requests[0].confirmOverwrite);
@@ -82,7 +82,7 @@ TEST_F(ChartDataExport, XlsxButtonWritesAWorkbook)
 {
     const QString path = dir.filePath("run.xlsx");
     prompts.fileAnswers.push_back(path);
-    QTest::mouseClick(dialog.DataXlsxButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.DataXlsxButton(), Qt::LeftButton);
     EXPECT_EQ(prompts.requests.at(0).defaultSuffix, QStringLiteral("xlsx"));
     const auto entries = ZipEntries(ReadAll(path));
     EXPECT_THAT(entries.value("xl/worksheets/sheet1.xml").toStdString(), HasSubstr("<v>2.25</v>"));
@@ -93,7 +93,7 @@ TEST_F(ChartDataExport, MarkedChannelsWithoutPointsGiveTheSaveCommandsMessages)
 {
     panel.SeriesOf(1).Clear();
     panel.SetMarked(4, true);
-    QTest::mouseClick(dialog.DataCsvButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.DataCsvButton(), Qt::LeftButton);
     EXPECT_EQ(prompts.boxes, (QStringList{"Error: Нет данных в канале 01", "Error: Нет данных в канале 04"}));
     EXPECT_TRUE(prompts.requests.empty());  // nothing to write: no file asked for
     EXPECT_TRUE(dialog.isVisible());
@@ -103,7 +103,7 @@ TEST_F(ChartDataExport, UnwritableTargetIsReportedAndTheDialogStays)
 {
     const QString path = dir.filePath("missing/run.csv");
     prompts.fileAnswers.push_back(path);
-    QTest::mouseClick(dialog.DataCsvButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.DataCsvButton(), Qt::LeftButton);
     ASSERT_EQ(prompts.boxes.size(), 1);
     EXPECT_THAT(prompts.boxes[0].toStdString(), HasSubstr(QDir::toNativeSeparators(path).toStdString()));
     EXPECT_TRUE(dialog.isVisible());
@@ -116,7 +116,7 @@ TEST(ChartDataPart, HiddenWithoutAHandler)
     FakePrompts prompts;
     channels::ChartExportDialog dialog(chart, prompts);
     dialog.show();
-    EXPECT_FALSE(dialog.DataBox->isVisible());
+    EXPECT_FALSE(dialog.DataBox()->isVisible());
 }
 
 TEST(TableDataExport, BothButtonsExportTheGrid)

@@ -249,6 +249,79 @@ TEST(CsvExport, FieldsQuotedAsRfc4180Says)
         EXPECT_EQ(CsvField(QString::fromUtf8(c.text), c.separator), QByteArray(c.field)) << c.text;
 }
 
+// A long run of rows of every kind of cell, many blocks of them: the rows
+// are formatted on several threads and must come out whole and in order.
+class LongRows final : public RowSource {
+public:
+    static constexpr int kRows = 400000;
+    static constexpr qint64 kOriginMs = 1798875101000;  // 2027-01-02T10:31:41+03:00
+
+    std::vector<Column> Columns() const override { return {{"t", true}, {"n", false}, {"e", false}, {"s", false}}; }
+    bool Next(std::vector<Cell>& cells) override
+    {
+        if (next_ == kRows)
+            return false;
+        cells.assign(4, Cell());
+        cells[0].kind = Cell::Kind::Time;
+        cells[0].msecsSinceEpoch = kOriginMs + qint64(next_) * 10;
+        cells[0].offsetSeconds = 3 * 3600;
+        cells[1] = Cell::Number(next_ + 0.5);
+        if (next_ % 997 == 0)
+            cells[3] = Cell::Text(QStringLiteral("№ \"%1\"; ок").arg(next_));
+        ++next_;
+        return true;
+    }
+    double Done() const override { return double(next_) / kRows; }
+
+    // The file as it must be, made row by row here.
+    static QByteArray Expected()
+    {
+        QByteArray csv = "\xEF\xBB\xBF\r\nt;n;e;s\r\n";
+        for (int i = 0; i < kRows; ++i) {
+            csv += IsoTimeText(kOriginMs + qint64(i) * 10, 3 * 3600) + ';' + QByteArray::number(i) + ",5;;";
+            if (i % 997 == 0)
+                csv += "\"№ \"\"" + QByteArray::number(i) + "\"\"; ок\"";
+            csv += "\r\n";
+        }
+        return csv;
+    }
+
+private:
+    int next_ = 0;
+};
+
+TEST(CsvExport, ALongRunComesOutWholeAndInOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.csv");
+    LongRows rows;
+    int calls = 0;
+    const ExportResult result = WriteCsv(path, rows, {}, CsvStyleFor(QLatin1Char(',')), [&calls](double) {
+        ++calls;
+        return true;
+    });
+    ASSERT_TRUE(result.Ok()) << result.error.toStdString();
+    EXPECT_EQ(calls, LongRows::kRows / 4096);
+    const QByteArray got = ReadAll(path);
+    const QByteArray expected = LongRows::Expected();
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+}
+
+// Cancelled while blocks read earlier are being formatted: nothing is left.
+TEST(CsvExport, ALongRunCancelledWhileBlocksAreFormattedLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.csv");
+    LongRows rows;
+    int calls = 0;
+    const ExportResult result =
+        WriteCsv(path, rows, {}, CsvStyleFor(QLatin1Char(',')), [&calls](double) { return ++calls < 60; });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(calls, 60);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 TEST(TableRows, NumbersBecomeNumbersAndTheRestStaysText)
 {
     struct Case {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a desktop needs:
 # both programs and their --version, the menu entry, the AppStream metainfo,
-# the icons, and manual pages that render without warnings and name every
-# option that --help lists.
+# the icons, manual pages that render without warnings and name every
+# option that --help lists, and the licence notices (check-copyright.sh).
 #   check-installed-files.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
@@ -19,6 +19,17 @@ for f in bin/rm9 bin/rm9-sim share/applications/rm9.desktop share/metainfo/org.e
          share/icons/hicolor/scalable/apps/rm9.svg share/man/man1/rm9.1.gz share/man/man1/rm9-sim.1.gz; do
   [[ -f $prefix/$f ]] || fail "not installed: $f"
 done
+
+# The notices of the libxlsxwriter built into rm9 and of its bundled parts
+# (minizip, tmpfileplus, emyg_dtoa, MD5), and where the linked Debian
+# packages keep theirs.
+here=$(dirname "${BASH_SOURCE[0]}")
+bash "$here/check-copyright.sh" "$prefix/share/doc/rm9/copyright" \
+  'Copyright 2014-2021, John McNamara' 'Jean-loup Gailly and Mark Adler' 'Mozilla Public' \
+  'License, v. 2.0' 'Copyright (C) 2014 Milo Yip' 'placed in the public domain' \
+  /usr/share/common-licenses/MPL-2.0 /usr/share/common-licenses/GPL-3 \
+  /usr/share/doc/libqt6core6/copyright /usr/share/doc/libqcustomplot2.1-qt6/copyright \
+  /usr/share/doc/zlib1g/copyright || status=1
 for size in 16 22 24 32 48 64 128 256; do
   png=$prefix/share/icons/hicolor/${size}x${size}/apps/rm9.png
   file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "icon $png: $(file -b "$png" 2>&1)"

@@ -27,15 +27,18 @@ done
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$tmp/contents"
 for f in /usr/bin/rm9 /usr/bin/rm9-sim /usr/share/applications/rm9.desktop /usr/share/metainfo/org.example.rm9.metainfo.xml \
          /usr/share/icons/hicolor/scalable/apps/rm9.svg /usr/share/icons/hicolor/48x48/apps/rm9.png \
-         /usr/share/icons/hicolor/256x256/apps/rm9.png /usr/share/man/man1/rm9.1.gz /usr/share/man/man1/rm9-sim.1.gz; do
+         /usr/share/icons/hicolor/256x256/apps/rm9.png /usr/share/man/man1/rm9.1.gz /usr/share/man/man1/rm9-sim.1.gz \
+         /usr/share/doc/rm9/copyright; do
   grep -qxF "$f" "$tmp/contents" || fail "package lacks $f"
 done
 # Nothing else: no libraries, headers, tests or tools of the build.
 unexpected=$(grep -v '/$' "$tmp/contents" \
-  | grep -vE '^/usr/(bin/rm9(-sim)?|share/applications/rm9\.desktop|share/metainfo/org\.example\.rm9\.metainfo\.xml|share/icons/hicolor/(scalable|[0-9]+x[0-9]+)/apps/rm9\.(svg|png)|share/man/man1/rm9(-sim)?\.1\.gz)$' || true)
+  | grep -vE '^/usr/(bin/rm9(-sim)?|share/applications/rm9\.desktop|share/metainfo/org\.example\.rm9\.metainfo\.xml|share/icons/hicolor/(scalable|[0-9]+x[0-9]+)/apps/rm9\.(svg|png)|share/man/man1/rm9(-sim)?\.1\.gz|share/doc/rm9/copyright)$' || true)
 [[ -z $unexpected ]] || fail "package holds more: $unexpected"
 
 dpkg-deb -x "$deb" "$tmp/root"
+bash "$(dirname "${BASH_SOURCE[0]}")/check-copyright.sh" "$tmp/root/usr/share/doc/rm9/copyright" \
+  'Copyright 2014-2021, John McNamara' || status=1
 for program in rm9 rm9-sim; do
   printed=$("$tmp/root/usr/bin/$program" --version)
   [[ $printed == "$program $version" ]] || fail "packaged $program --version printed \"$printed\""

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Windows installers with CPack, signed with a throwaway
 # certificate, checks the signatures, then installs each silently under Wine
-# into a fresh Wine prefix of its own: the files and their DLLs, the program's
-# --version and a short start, the Start-menu entry, the "Apps & features"
-# entry; then uninstalls silently and checks that nothing is left but the
-# user's own files.
+# into a fresh Wine prefix of its own: the files and their DLLs, the licence
+# notices beside rm9.exe, the program's --version and a short start, the
+# Start-menu entry, the "Apps & features" entry; then uninstalls silently and
+# checks that nothing is left but the user's own files.
 #   check-windows-installers.sh BUILD_DIR VERSION QT_PLUGINS_DIR
 # QT_PLUGINS_DIR: the toolchain's Qt plug-ins, for the offscreen platform that
 # the installers do not ship (a user has the Windows one).
@@ -98,6 +98,36 @@ check_imports() {  # INSTALL_DIR
   done < <(find "$dir" -iname '*.dll' -o -iname '*.exe')
 }
 
+# The licence notices beside rm9.exe: each file with the notice it must hold,
+# RM-9.txt in Debian's copyright format, and every DLL installed in bin with
+# the notice of its library.
+check_licenses() {  # INSTALL_DIR
+  local dir=$1/bin/licenses entry file phrase dll notice
+  for entry in 'RM-9.txt|Files: libxlsxwriter/*' 'Qt.txt|Upstream-Name: qtbase-everywhere-src' \
+               'Qt.txt|Upstream-Name: qtserialport-everywhere-src' 'Qt.txt|Upstream-Name: qtsvg-everywhere-src' \
+               'QCustomPlot.txt|Upstream-Name: QCustomPlot' 'libxlsxwriter.txt|Copyright 2014-2021, John McNamara' \
+               'libxlsxwriter.txt|Copyright (c) 2012-16 David Ireland' 'zlib.txt|Jean-loup Gailly' \
+               'GCC-runtime.txt|GCC RUNTIME LIBRARY EXCEPTION' 'winpthreads.txt|mingw-w64-libraries/winpthreads' \
+               'GPL-3.txt|GNU GENERAL PUBLIC LICENSE' 'LGPL-3.txt|GNU LESSER GENERAL PUBLIC LICENSE' \
+               'MPL-2.0.txt|Mozilla Public License Version 2.0'; do
+    file=${entry%%|*}
+    phrase=${entry#*|}
+    grep -qF -- "$phrase" "$dir/$file" 2>/dev/null || fail "licenses\\$file is missing or lacks \"$phrase\""
+  done
+  bash "$(dirname "${BASH_SOURCE[0]}")/check-copyright.sh" "$dir/RM-9.txt" 'Qt.txt' 'GCC-runtime.txt' \
+    'winpthreads.txt' 'zlib.txt' 'MPL-2.0.txt' || status=1
+  while IFS= read -r dll; do
+    case ${dll,,} in
+      qt6*.dll) notice=Qt.txt ;;
+      libqcustomplot*.dll) notice=QCustomPlot.txt ;;
+      libgcc_s_*.dll | libstdc++-*.dll) notice=GCC-runtime.txt ;;
+      libwinpthread-*.dll) notice=winpthreads.txt ;;
+      *) fail "bin\\$dll has no licence notice in licenses\\"; continue ;;
+    esac
+    [[ -s $dir/$notice ]] || fail "bin\\$dll: no licenses\\$notice"
+  done < <(find "$1/bin" -maxdepth 1 -iname '*.dll' -printf '%f\n')
+}
+
 check_installed() {  # INSTALL_DIR
   local dir=$1 f
   for f in bin/rm9.exe bin/qt.conf bin/Qt6Core.dll bin/Qt6Widgets.dll bin/Qt6PrintSupport.dll bin/libQCustomPlotQt6.dll \
@@ -107,6 +137,7 @@ check_installed() {  # INSTALL_DIR
     [[ -f $dir/$f ]] || fail "not installed: $f"
   done
   check_imports "$dir"
+  check_licenses "$dir"
   [[ -z $(find "$dir" -type l) ]] || fail "links installed: $(find "$dir" -type l)"
   while IFS= read -r f; do
     ! "$objdump" -h "$f" | grep -q '\.debug_' || fail "not stripped: ${f#"$dir"/}"
