@@ -33,8 +33,8 @@ rm9::channels::ChartView& Chart()
             view->SeriesOf(k).ReplaceSorted(std::move(points));
             view->SeriesOf(k).SetActive(true);
         }
-        view->LeftAxis().SetMaximum(10000);
-        view->LeftAxis().SetMinimum(-10000);
+        view->YRange().SetMaximum(10000);
+        view->YRange().SetMinimum(-10000);
         view->replot();
         return view;
     }();

@@ -52,7 +52,7 @@ void BM_ComputeResultsDVOutsideTable(benchmark::State& state)
 {
     rm9::testing_support::NullPrompts prompts;
     IonStore store;
-    store.Ex2[1] = Real48::FromValue(60);
+    store.Potentials(Step::Ex2)[1] = Real48::FromValue(60);
     for (auto _ : state)
         store.ComputeResults(prompts);
 }

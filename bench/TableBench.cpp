@@ -1,3 +1,4 @@
+// The measurement table's cost: cell writes without and with the shown window, and a clearing.
 #include "common/Clock.h"
 #include "common/Prompts.h"
 #include "table/MeasurementTable.h"
@@ -23,6 +24,20 @@ void WriteMeasurement(rm9::table::MeasurementTable& table, int i)
     table.SetCell(column, row, QStringLiteral(" %1.000 pX").arg(i));
 }
 
+// The table with its window shown (offscreen) and first painted.
+struct ShownTable {
+    ShownTable()
+    {
+        window.show();
+        QApplication::processEvents();
+    }
+    rm9::testing_support::NullPrompts prompts;
+    rm9::ManualClock clock;
+    rm9::table::MeasurementTable table{prompts};
+    rm9::table::ReportWindow report;
+    rm9::table::TableWindow window{table, report, prompts, clock};
+};
+
 void BM_CellWritesNoWindow(benchmark::State& state)
 {
     rm9::testing_support::NullPrompts prompts;
@@ -37,13 +52,8 @@ BENCHMARK(BM_CellWritesNoWindow);
 // One measurement written and the shown window repainted (offscreen).
 void BM_CellWritesShownWindow(benchmark::State& state)
 {
-    rm9::testing_support::NullPrompts prompts;
-    rm9::ManualClock clock;
-    rm9::table::MeasurementTable table(prompts);
-    rm9::table::ReportWindow report;
-    rm9::table::TableWindow tableWindow(table, report, prompts, clock);
-    tableWindow.show();
-    QApplication::processEvents();
+    ShownTable shown;
+    rm9::table::MeasurementTable& table = shown.table;
     table.Start();
     int i = 0;
     for (auto _ : state) {
@@ -56,13 +66,8 @@ BENCHMARK(BM_CellWritesShownWindow);
 // A clearing with the window shown: every cell repainted.
 void BM_ClearShownWindow(benchmark::State& state)
 {
-    rm9::testing_support::NullPrompts prompts;
-    rm9::ManualClock clock;
-    rm9::table::MeasurementTable table(prompts);
-    rm9::table::ReportWindow report;
-    rm9::table::TableWindow tableWindow(table, report, prompts, clock);
-    tableWindow.show();
-    QApplication::processEvents();
+    ShownTable shown;
+    rm9::table::MeasurementTable& table = shown.table;
     for (auto _ : state) {
         state.PauseTiming();
         for (int r = 1; r <= 20; ++r)

@@ -15,6 +15,7 @@
 # tools/rm9-sim/rm9-sim.
 set -u
 build=$(realpath "$1")
+source "$(dirname "$0")/rm9-on-x.sh"
 seconds=${2:-60}
 runs=${3:-3}
 shift $(($# < 3 ? $# : 3))
@@ -38,17 +39,8 @@ one_run() {
     sleep 1
     local device home="$work/run-$1"
     device=$(head -1 "$work/sim.out")
-    mkdir -p "$home"/{start,home,data,config,cache}
-    (cd "$home/start" && exec env QT_QPA_PLATFORM=xcb HOME="$home/home" XDG_DATA_HOME="$home/data" \
-        XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
-        "$build/src/app/rm9" --port "COM1=$device" >/dev/null 2>&1) &
-    local pid=$!
-    local window
-    window=$(xdotool search --sync --onlyvisible --name "Ривомер" | head -1)
-    sleep 0.5
-    xdotool mousemove --window "$window" 35 14 click --repeat 3 1 type --delay 20 "COM1"
-    xdotool key Return
-    sleep 0.3
+    start_rm9_on_com1 "$home" "$device"
+    local pid=$rm9_pid window=$rm9_window
     xdotool mousemove --window "$window" 89 15 click 1             # "Вкл"
     local start boxes=0 box
     start=$(now_ms)

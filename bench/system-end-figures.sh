@@ -12,6 +12,7 @@
 # Needs Xvfb and xdotool. The control positions are the main window's fixed ones.
 set -u
 build=$(realpath "$1")
+source "$(dirname "$0")/rm9-on-x.sh"
 runs=${2:-3}
 seconds=${3:-5}
 work=$(mktemp -d)
@@ -25,17 +26,8 @@ export DISPLAY=$display
 
 one_run() {  # signal name, run number
     local home="$work/$1-$2"
-    mkdir -p "$home"/{start,home,data,config,cache}
-    (cd "$home/start" && exec env QT_QPA_PLATFORM=xcb HOME="$home/home" XDG_DATA_HOME="$home/data" \
-        XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
-        "$build/src/app/rm9" --port "COM1=$device" >/dev/null 2>&1) &
-    local pid=$!
-    local window
-    window=$(xdotool search --sync --onlyvisible --name "Ривомер" | head -1)
-    sleep 0.5
-    xdotool mousemove --window "$window" 35 14 click --repeat 3 1 type --delay 20 "COM1"
-    xdotool key Return
-    sleep 0.3
+    start_rm9_on_com1 "$home" "$device"
+    local pid=$rm9_pid window=$rm9_window
     xdotool mousemove --window "$window" 89 15 click 1             # "Вкл"
     for y in 92 127 160 195 228 263 296 331; do                    # the eight marks
         xdotool mousemove --window "$window" 9 "$y" click 1

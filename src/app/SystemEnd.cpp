@@ -2,7 +2,7 @@
 // the watch itself is in SystemEndPosix.cpp / SystemEndWindows.cpp).
 #include "app/SystemEnd.h"
 
-#include "app/MainWindow.h"
+#include "app/Session.h"
 #include "channels/Series.h"
 #include "journal/Journal.h"
 
@@ -13,34 +13,35 @@
 
 namespace rm9::app {
 
-bool HoldsPoints(MainWindow& window)
+bool HoldsPoints(channels::ChannelPanel& channels)
 {
     for (int k = 1; k <= channels::kChannelCount; ++k)
-        if (window.Channels().SeriesOf(k).Count() > 0)
+        if (channels.SeriesOf(k).Count() > 0)
             return true;
     return false;
 }
 
-void SystemEnd::SetTargets(MainWindow* window, journal::Journal* journal)
+void SystemEnd::SetTargets(Session* session, const QWidget* mainWindow, journal::Journal* journal)
 {
-    window_ = window;
+    session_ = session;
+    mainWindow_ = mainWindow;
     journal_ = journal;
-    if (requested_ && window_)
+    if (requested_ && session_)
         QMetaObject::invokeMethod(this, &SystemEnd::EndNow, Qt::QueuedConnection);
 }
 
 void SystemEnd::Request()
 {
     requested_ = true;
-    if (window_)
+    if (session_)
         EndNow();
 }
 
 void SystemEnd::SaveNow()
 {
-    if (!window_)
+    if (!session_)
         return;
-    if (const QString error = window_->SaveIonState(); !error.isEmpty())
+    if (const QString error = session_->SaveIonState(); !error.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(error));
     if (journal_)
         journal_->Sync();
@@ -48,7 +49,7 @@ void SystemEnd::SaveNow()
 
 void SystemEnd::EndNow()
 {
-    if (ended_ || !window_)
+    if (ended_ || !session_)
         return;
     ended_ = true;
     if (journal_)  // nobody is left to read a box
@@ -56,7 +57,7 @@ void SystemEnd::EndNow()
     SaveNow();
     if (journal_) {
         // A journal that failed is kept too: what it holds may be all there is.
-        journalKept_ = HoldsPoints(*window_) || journal_->Failed();
+        journalKept_ = HoldsPoints(session_->Channels()) || journal_->Failed();
         if (!journalKept_)
             journal_->CloseAndRemove();
     }

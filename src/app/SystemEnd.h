@@ -12,13 +12,18 @@
 
 #include <memory>
 
+class QWidget;
+
+namespace rm9::channels {
+class ChannelPanel;
+}
 namespace rm9::journal {
 class Journal;
 }
 
 namespace rm9::app {
 
-class MainWindow;
+class Session;
 
 class SystemEnd : public QObject {
     Q_OBJECT
@@ -30,8 +35,11 @@ public:
     // exist: a request that comes early waits for the event loop). False with
     // the system's words in `error` when the watch cannot be set up.
     bool Watch(QString* error);
-    // What the end acts on; a request is answered only once the window is set.
-    void SetTargets(MainWindow* window, journal::Journal* journal);
+    // What the end acts on: the session saves the store and its channels tell
+    // whether points are held; the main window, shown while the program runs
+    // (a quit after its close is the normal end). A request is answered only
+    // once the session is set.
+    void SetTargets(Session* session, const QWidget* mainWindow, journal::Journal* journal);
 
     // The orderly end (what a request runs): runs once.
     void EndNow();
@@ -46,12 +54,13 @@ public:
     bool JournalKept() const { return journalKept_; }
 
 private:
-    // A request from the watch: the end now, or once the window is set.
+    // A request from the watch: the end now, or once the session is set.
     void Request();
 
     struct Platform;
     std::unique_ptr<Platform> platform_;
-    MainWindow* window_ = nullptr;
+    Session* session_ = nullptr;
+    const QWidget* mainWindow_ = nullptr;
     journal::Journal* journal_ = nullptr;
     bool requested_ = false;
     bool ended_ = false;
@@ -60,6 +69,6 @@ private:
 
 // The channels hold points that may not be saved anywhere else. Graph files
 // are not tracked against the channels, so any point counts.
-bool HoldsPoints(MainWindow& window);
+bool HoldsPoints(channels::ChannelPanel& channels);
 
 }  // namespace rm9::app

@@ -9,10 +9,9 @@
 // so there is no console Ctrl+C or close to handle.
 #include "app/SystemEnd.h"
 
-#include "app/MainWindow.h"
-
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QWidget>
 
 namespace rm9::app {
 
@@ -30,7 +29,7 @@ bool SystemEnd::Watch(QString*)
     connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SaveNow(); },
             Qt::DirectConnection);
     connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-        if (window_ && window_->isVisible())
+        if (mainWindow_ && mainWindow_->isVisible())
             Request();
     }, Qt::DirectConnection);
     return true;

@@ -108,7 +108,7 @@ int RunProgram(app::Rm9Application& application, const link::ComPortMap& ports, 
     app::WindowSet windows(prompts, clock, port, ports,
                            {QDir::currentPath(), showSensorArrayButton, recordingJournal.get(), sleepInhibitor.get()});
     windows.MainWindow().show();
-    systemEnd.SetTargets(&windows.MainWindow(), recordingJournal.get());
+    systemEnd.SetTargets(&windows.MainWindow().Session(), &windows.MainWindow(), recordingJournal.get());
     if (!recordingJournal)
         prompts.Error(QStringLiteral("Журнал записи не создан (%1): данные записи не защищены от сбоя.").arg(journalError));
     // A question that the system's end interrupts is no "Нет": the journal

@@ -255,68 +255,68 @@ ChartExportDialog::ChartExportDialog(QCustomPlot& chart, Prompts& prompts, QWidg
         button->setObjectName(QStringLiteral("Format") + info.suffix.toUpper());
         formatGroup->addButton(button);
         formatLayout->addWidget(button);
-        FormatButtons << button;
+        formatButtons_ << button;
     }
     layout->addWidget(formatBox);
 
     auto* sizeBox = new QGroupBox(QStringLiteral("Размер, точек"), this);
     sizeBox->setObjectName(QStringLiteral("SizeBox"));
     auto* sizeLayout = new QGridLayout(sizeBox);
-    WidthEdit = new QSpinBox(sizeBox);
-    WidthEdit->setObjectName(QStringLiteral("WidthEdit"));
-    HeightEdit = new QSpinBox(sizeBox);
-    HeightEdit->setObjectName(QStringLiteral("HeightEdit"));
-    for (QSpinBox* edit : {WidthEdit, HeightEdit})
+    widthEdit_ = new QSpinBox(sizeBox);
+    widthEdit_->setObjectName(QStringLiteral("WidthEdit"));
+    heightEdit_ = new QSpinBox(sizeBox);
+    heightEdit_->setObjectName(QStringLiteral("HeightEdit"));
+    for (QSpinBox* edit : {widthEdit_, heightEdit_})
         edit->setRange(1, kMaxExportSide);
     sizeLayout->addWidget(new QLabel(QStringLiteral("Ширина"), sizeBox), 0, 0);
-    sizeLayout->addWidget(WidthEdit, 0, 1);
+    sizeLayout->addWidget(widthEdit_, 0, 1);
     sizeLayout->addWidget(new QLabel(QStringLiteral("Высота"), sizeBox), 1, 0);
-    sizeLayout->addWidget(HeightEdit, 1, 1);
-    KeepAspect = new QCheckBox(QStringLiteral("Сохранять пропорции"), sizeBox);
-    KeepAspect->setObjectName(QStringLiteral("KeepAspect"));
-    KeepAspect->setChecked(true);
-    sizeLayout->addWidget(KeepAspect, 2, 0, 1, 2);
+    sizeLayout->addWidget(heightEdit_, 1, 1);
+    keepAspect_ = new QCheckBox(QStringLiteral("Сохранять пропорции"), sizeBox);
+    keepAspect_->setObjectName(QStringLiteral("KeepAspect"));
+    keepAspect_->setChecked(true);
+    sizeLayout->addWidget(keepAspect_, 2, 0, 1, 2);
     layout->addWidget(sizeBox);
 
-    DataBox = new QGroupBox(QStringLiteral("Данные"), this);
-    DataBox->setObjectName(QStringLiteral("DataBox"));
-    auto* dataLayout = new QVBoxLayout(DataBox);
-    DataCsvButton = new QPushButton(QStringLiteral("Данные: CSV (Excel)"), DataBox);
-    DataCsvButton->setObjectName(QStringLiteral("DataCsvButton"));
-    DataXlsxButton = new QPushButton(QStringLiteral("Данные: XLSX"), DataBox);
-    DataXlsxButton->setObjectName(QStringLiteral("DataXlsxButton"));
-    dataLayout->addWidget(DataCsvButton);
-    dataLayout->addWidget(DataXlsxButton);
-    DataBox->setVisible(false);
-    layout->addWidget(DataBox);
+    dataBox_ = new QGroupBox(QStringLiteral("Данные"), this);
+    dataBox_->setObjectName(QStringLiteral("DataBox"));
+    auto* dataLayout = new QVBoxLayout(dataBox_);
+    dataCsvButton_ = new QPushButton(QStringLiteral("Данные: CSV (Excel)"), dataBox_);
+    dataCsvButton_->setObjectName(QStringLiteral("DataCsvButton"));
+    dataXlsxButton_ = new QPushButton(QStringLiteral("Данные: XLSX"), dataBox_);
+    dataXlsxButton_->setObjectName(QStringLiteral("DataXlsxButton"));
+    dataLayout->addWidget(dataCsvButton_);
+    dataLayout->addWidget(dataXlsxButton_);
+    dataBox_->setVisible(false);
+    layout->addWidget(dataBox_);
 
     auto* buttons = new QHBoxLayout();
-    CopyButton = new QPushButton(QStringLiteral("Копировать"), this);
-    CopyButton->setObjectName(QStringLiteral("CopyButton"));
-    SaveButton = new QPushButton(QStringLiteral("Сохранить..."), this);
-    SaveButton->setObjectName(QStringLiteral("SaveButton"));
-    SaveButton->setDefault(true);
-    CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    buttons->addWidget(CopyButton);
-    buttons->addWidget(SaveButton);
+    copyButton_ = new QPushButton(QStringLiteral("Копировать"), this);
+    copyButton_->setObjectName(QStringLiteral("CopyButton"));
+    saveButton_ = new QPushButton(QStringLiteral("Сохранить..."), this);
+    saveButton_->setObjectName(QStringLiteral("SaveButton"));
+    saveButton_->setDefault(true);
+    closeButton_ = new QPushButton(QStringLiteral("Закрыть"), this);
+    closeButton_->setObjectName(QStringLiteral("CloseButton"));
+    buttons->addWidget(copyButton_);
+    buttons->addWidget(saveButton_);
     buttons->addStretch();
-    buttons->addWidget(CloseButton);
+    buttons->addWidget(closeButton_);
     layout->addLayout(buttons);
 
     const QSize size = DefaultExportSize(chart_);
     aspect_ = static_cast<double>(size.height()) / size.width();
-    WidthEdit->setValue(size.width());
-    HeightEdit->setValue(size.height());
+    widthEdit_->setValue(size.width());
+    heightEdit_->setValue(size.height());
     SelectFormat(ChartImageFormat::Png);
 
-    connect(WidthEdit, &QSpinBox::valueChanged, this, &ChartExportDialog::WidthChanged);
-    connect(HeightEdit, &QSpinBox::valueChanged, this, &ChartExportDialog::HeightChanged);
-    connect(CopyButton, &QPushButton::clicked, this, &ChartExportDialog::CopyButtonClick);
-    connect(SaveButton, &QPushButton::clicked, this, &ChartExportDialog::SaveButtonClick);
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
-    for (auto [button, kind] : {std::pair{DataCsvButton, dataexport::FileKind::Csv},
-                                std::pair{DataXlsxButton, dataexport::FileKind::Xlsx}}) {
+    connect(widthEdit_, &QSpinBox::valueChanged, this, &ChartExportDialog::WidthChanged);
+    connect(heightEdit_, &QSpinBox::valueChanged, this, &ChartExportDialog::HeightChanged);
+    connect(copyButton_, &QPushButton::clicked, this, &ChartExportDialog::CopyButtonClick);
+    connect(saveButton_, &QPushButton::clicked, this, &ChartExportDialog::SaveButtonClick);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+    for (auto [button, kind] : {std::pair{dataCsvButton_, dataexport::FileKind::Csv},
+                                std::pair{dataXlsxButton_, dataexport::FileKind::Xlsx}}) {
         connect(button, &QPushButton::clicked, this, [this, kind = kind] {
             RunCommand([this, kind] {
                 if (dataExport_ && dataExport_(kind))
@@ -329,13 +329,13 @@ ChartExportDialog::ChartExportDialog(QCustomPlot& chart, Prompts& prompts, QWidg
 void ChartExportDialog::SetDataExport(DataExport handler)
 {
     dataExport_ = std::move(handler);
-    DataBox->setVisible(static_cast<bool>(dataExport_));
+    dataBox_->setVisible(static_cast<bool>(dataExport_));
 }
 
 ChartImageFormat ChartExportDialog::SelectedFormat() const
 {
-    for (qsizetype i = 0; i < FormatButtons.size(); ++i) {
-        if (FormatButtons[i]->isChecked())
+    for (qsizetype i = 0; i < formatButtons_.size(); ++i) {
+        if (formatButtons_[i]->isChecked())
             return ChartImageFormats()[i].format;
     }
     return ChartImageFormat::Png;
@@ -343,32 +343,32 @@ ChartImageFormat ChartExportDialog::SelectedFormat() const
 
 void ChartExportDialog::SelectFormat(ChartImageFormat format)
 {
-    for (qsizetype i = 0; i < FormatButtons.size(); ++i) {
+    for (qsizetype i = 0; i < formatButtons_.size(); ++i) {
         if (ChartImageFormats()[i].format == format)
-            FormatButtons[i]->setChecked(true);
+            formatButtons_[i]->setChecked(true);
     }
 }
 
 QSize ChartExportDialog::SelectedSize() const
 {
-    return QSize(WidthEdit->value(), HeightEdit->value());
+    return QSize(widthEdit_->value(), heightEdit_->value());
 }
 
 void ChartExportDialog::WidthChanged(int width)
 {
-    if (adjusting_ || !KeepAspect->isChecked())
+    if (adjusting_ || !keepAspect_->isChecked())
         return;
     adjusting_ = true;
-    HeightEdit->setValue(qBound(1, qRound(width * aspect_), kMaxExportSide));
+    heightEdit_->setValue(qBound(1, qRound(width * aspect_), kMaxExportSide));
     adjusting_ = false;
 }
 
 void ChartExportDialog::HeightChanged(int height)
 {
-    if (adjusting_ || !KeepAspect->isChecked())
+    if (adjusting_ || !keepAspect_->isChecked())
         return;
     adjusting_ = true;
-    WidthEdit->setValue(qBound(1, qRound(height / aspect_), kMaxExportSide));
+    widthEdit_->setValue(qBound(1, qRound(height / aspect_), kMaxExportSide));
     adjusting_ = false;
 }
 

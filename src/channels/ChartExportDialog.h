@@ -75,22 +75,20 @@ public:
     void SelectFormat(ChartImageFormat format);
     QSize SelectedSize() const;
 
-    QList<QRadioButton*> FormatButtons;
-    QSpinBox* WidthEdit = nullptr;
-    QSpinBox* HeightEdit = nullptr;
-    QCheckBox* KeepAspect = nullptr;
-    QPushButton* CopyButton = nullptr;
-    QPushButton* SaveButton = nullptr;
-    QPushButton* CloseButton = nullptr;
+    // The controls a caller works as the user would (the dialog owns them).
+    QSpinBox* WidthEdit() const { return widthEdit_; }
+    QSpinBox* HeightEdit() const { return heightEdit_; }
+    QPushButton* CopyButton() const { return copyButton_; }
+    QPushButton* SaveButton() const { return saveButton_; }
 
     // The data part, "Данные: CSV (Excel)" and "Данные: XLSX": shown once a
     // handler is set. The handler exports the channels' points and returns
     // whether a file was written; then the dialog closes.
     using DataExport = std::function<bool(dataexport::FileKind kind)>;
     void SetDataExport(DataExport handler);
-    QGroupBox* DataBox = nullptr;
-    QPushButton* DataCsvButton = nullptr;
-    QPushButton* DataXlsxButton = nullptr;
+    QGroupBox* DataBox() const { return dataBox_; }
+    QPushButton* DataCsvButton() const { return dataCsvButton_; }
+    QPushButton* DataXlsxButton() const { return dataXlsxButton_; }
 
 public slots:
     void CopyButtonClick();
@@ -102,6 +100,16 @@ private:
 
     QCustomPlot& chart_;
     Prompts& prompts_;
+    QList<QRadioButton*> formatButtons_;
+    QSpinBox* widthEdit_ = nullptr;
+    QSpinBox* heightEdit_ = nullptr;
+    QCheckBox* keepAspect_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QGroupBox* dataBox_ = nullptr;
+    QPushButton* dataCsvButton_ = nullptr;
+    QPushButton* dataXlsxButton_ = nullptr;
     double aspect_ = 0.75;  // height / width of the chart on screen
     bool adjusting_ = false;
     DataExport dataExport_;

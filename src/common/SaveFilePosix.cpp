@@ -61,19 +61,9 @@ QString ReplaceByRename(const QString& target, const ByteSource& source, const s
         discard();
         return SystemText(error);
     };
-    QByteArray piece;
-    for (bool more = true; more;) {
-        try {
-            more = source(piece);
-        } catch (...) {
-            // A source that gives up (a cancelled export, no memory) leaves no
-            // temporary file behind.
-            discard();
-            throw;
-        }
-        if (const int error = WriteAll(fd, piece))
-            return fail(error);
-    }
+    if (const int error = save_file::WritePieces<int>(
+            source, [&](const QByteArray& piece) { return WriteAll(fd, piece); }, discard))
+        return fail(error);
     if (former) {
         mode_t mode = former->st_mode & 07777;
         // Owner and group first: changing them clears set-id bits. Where they

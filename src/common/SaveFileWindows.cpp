@@ -92,19 +92,9 @@ QString ReplaceByMove(const QString& target, const ByteSource& source, DWORD att
         discard();
         return SystemText(error);
     };
-    QByteArray piece;
-    for (bool more = true; more;) {
-        try {
-            more = source(piece);
-        } catch (...) {
-            // A source that gives up (a cancelled export, no memory) leaves no
-            // temporary file behind.
-            discard();
-            throw;
-        }
-        if (const DWORD error = WriteAll(handle, piece))
-            return fail(error);
-    }
+    if (const DWORD error = save_file::WritePieces<DWORD>(
+            source, [&](const QByteArray& piece) { return WriteAll(handle, piece); }, discard))
+        return fail(error);
     if (!::FlushFileBuffers(handle))
         return fail(::GetLastError());
     const BOOL closed = ::CloseHandle(handle);

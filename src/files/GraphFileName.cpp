@@ -24,12 +24,12 @@ QString WithExtension(const QString& name, const QString& extension)
 
 QString BinaryGraphFileName(const QString& graphFileName, int channel)
 {
-    return WithExtension(graphFileName, QStringLiteral(".g") + channels::Suffix(channel));
+    return WithExtension(graphFileName, QStringLiteral(".g") + channels::ChannelDigits(channel));
 }
 
 QString TextGraphFileName(const QString& graphFileName, int channel)
 {
-    return WithExtension(graphFileName, QStringLiteral(".c") + channels::Suffix(channel));
+    return WithExtension(graphFileName, QStringLiteral(".c") + channels::ChannelDigits(channel));
 }
 
 QString CombinedTextFileName(const QString& graphFileName)
@@ -40,7 +40,7 @@ QString CombinedTextFileName(const QString& graphFileName)
 int ChannelOfBinaryExtension(const QString& extension)
 {
     for (int k = 1; k <= channels::kChannelCount; ++k) {
-        if (extension == QStringLiteral(".g") + channels::Suffix(k))
+        if (extension == QStringLiteral(".g") + channels::ChannelDigits(k))
             return k;
     }
     return 0;

@@ -53,7 +53,7 @@ void GraphFiles::WriteChannel(int channel)
 {
     const channels::Series& series = channels_.SeriesOf(channel);
     if (series.Count() == 0) {
-        prompts_.Error(QStringLiteral("Нет данных в канале ") + channels::Suffix(channel));
+        prompts_.Error(QStringLiteral("Нет данных в канале ") + channels::ChannelDigits(channel));
         return;
     }
     // Both files are written from the same points before any box can open:

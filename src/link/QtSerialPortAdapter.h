@@ -39,6 +39,8 @@ public:
 
     // Bytes received and not yet read.
     qint64 BytesWaiting() const;
+    // Whether arrivals are off for the pace after a read (kPaceMs).
+    bool ArrivalsPaused() const { return pace_.isActive(); }
 
     static constexpr int kPaceMs = 40;
     static constexpr qint64 kPacedReadLimit = 2048;

@@ -115,25 +115,32 @@ long double LookupPNH4(Real48 pK, Real48 dV, Prompts& prompts)
 
 void IonStore::ComputeResults(Prompts& prompts)
 {
+    const IonRow& ek1 = Potentials(Step::Ek1);
+    const IonRow& ek2 = Potentials(Step::Ek2);
+    const IonRow& ex1 = Potentials(Step::Ex1);
+    const IonRow& ex2 = Potentials(Step::Ex2);
+    // Written in place, element by element: a failure keeps what was stored before it.
+    IonRow& slopes = results_.slopes;
+    IonRow& conc = results_.concentrations;
     const long double log10Of2_5 = std::log10(2.5L);
     const long double ln10 = std::log(10.0L);
     for (int i = 0; i < kIonCount; ++i) {
-        Slope[i] = Real48::FromValue((Ek2[i].Value() - Ek1[i].Value()) / log10Of2_5);
-        if (Slope[i].IsZero()) {
-            Conc[i] = Real48();
+        slopes[i] = Real48::FromValue((ek2[i].Value() - ek1[i].Value()) / log10Of2_5);
+        if (slopes[i].IsZero()) {
+            conc[i] = Real48();
             continue;
         }
         // 10 ml of analyte into 50 ml of solution "1": c = 6 r - 5.
-        const long double power = std::exp(((Ex2[i].Value() - Ex1[i].Value()) * ln10) / Slope[i].Value());
-        Conc[i] = Real48::FromValue(6.0L * power - 5.0L);
+        const long double power = std::exp(((ex2[i].Value() - ex1[i].Value()) * ln10) / slopes[i].Value());
+        conc[i] = Real48::FromValue(6.0L * power - 5.0L);
     }
-    CK = Real48::FromValue((Conc[0].Value() * (1.0L / 6.0L) + 5.0L / 6.0L) * 0.001L);
-    if (CK.Value() <= 0.0L)
+    results_.cK = Real48::FromValue((conc[0].Value() * (1.0L / 6.0L) + 5.0L / 6.0L) * 0.001L);
+    if (results_.cK.Value() <= 0.0L)
         throw InvalidFloatingPointOperation();
-    pK = Real48::FromValue(-std::log10(CK.Value()));
-    const Real48 dV = Real48::FromValue(Ex2[1].Value() - Ex1[1].Value());
-    pNH4 = Real48::FromValue(LookupPNH4(pK, dV, prompts));
-    Conc[1] = Real48::FromValue(PowerOfTen(-pNH4.Value()) * 6.0L * 1000.0L - 5.0L);
+    results_.pK = Real48::FromValue(-std::log10(results_.cK.Value()));
+    const Real48 dV = Real48::FromValue(ex2[1].Value() - ex1[1].Value());
+    results_.pNH4 = Real48::FromValue(LookupPNH4(results_.pK, dV, prompts));
+    conc[1] = Real48::FromValue(PowerOfTen(-results_.pNH4.Value()) * 6.0L * 1000.0L - 5.0L);
 }
 
 }  // namespace rm9::sensorarray

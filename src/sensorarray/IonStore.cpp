@@ -16,28 +16,12 @@ constexpr std::array<const char*, kIonCount> kHeaders = {" K", " NH4", " NO3", "
 
 }  // namespace
 
-IonRow& IonStore::Potentials(Step step)
-{
-    switch (step) {
-    case Step::Ek1: return Ek1;
-    case Step::Ek2: return Ek2;
-    case Step::Ex1: return Ex1;
-    case Step::Ex2: break;
-    }
-    return Ex2;
-}
-
-const IonRow& IonStore::Potentials(Step step) const
-{
-    return const_cast<IonStore*>(this)->Potentials(step);
-}
-
 void IonStore::StoreMeasurement(quint8 channel, double value)
 {
     if (channel >= kIonCount)
         return;
     for (int s = 0; s < 4; ++s) {
-        if (!Capture[s])
+        if (!capturing_[static_cast<size_t>(s)])
             continue;
         Potentials(static_cast<Step>(s))[channel] = Real48::FromValue(value);
         emit MeasurementStored();
@@ -112,9 +96,9 @@ QString IonStore::CellText(int column, int row, QChar separator) const
     case 5:
         // The product is formatted as computed, in extended precision: not
         // rounded to Real48, nor to double (5995 x 0.001 shows 5.99E+00).
-        return ScientificText(Conc[column].Value() * 0.001L, 3, 2, separator);
+        return ScientificText(results_.concentrations[column].Value() * 0.001L, 3, 2, separator);
     case 6:
-        return FixedText(static_cast<double>(Slope[column].Value()), 4, 1, separator);
+        return FixedText(static_cast<double>(results_.slopes[column].Value()), 4, 1, separator);
     default:
         return QString();
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+// The sensor-array store: the potentials of the four capture steps, the
+// results computed from them, the captures and the state file ion_c.dsk.
+
 #include "sensorarray/Real48.h"
 
 #include <QChar>
@@ -26,6 +29,14 @@ using IonRow = std::array<Real48, kIonCount>;
 // The four capture steps, in the order of the grid rows 1..4 and of the file.
 enum class Step { Ek1 = 0, Ek2 = 1, Ex1 = 2, Ex2 = 3 };
 
+// What "Результат" computes from the four potential rows (grid rows 5 and 6
+// and the NH4 correction's working values). Not kept in the state file.
+struct IonResults {
+    IonRow concentrations{};
+    IonRow slopes{};  // electrode slopes, potential per tenfold concentration
+    Real48 cK, pK, pNH4;  // working values of the NH4 correction
+};
+
 // The sensor-array store: one instance for the whole program, all zero at
 // start. Only the four potential rows are kept in the state file.
 class IonStore : public QObject {
@@ -33,14 +44,18 @@ class IonStore : public QObject {
 public:
     explicit IonStore(QObject* parent = nullptr) : QObject(parent) {}
 
-    IonRow Ek1{}, Ek2{}, Ex1{}, Ex2{};
-    IonRow Conc{};   // concentrations
-    IonRow Slope{};  // electrode slopes, potential per tenfold concentration
-    Real48 CK, pK, pNH4;  // working values of the NH4 correction
-    std::array<bool, 4> Capture{};  // indexed by Step
+    // The potential row of a capture step (grid rows 1..4, Ek1, Ek2, Ex1, Ex2).
+    IonRow& Potentials(Step step) { return potentials_.at(static_cast<size_t>(step)); }
+    const IonRow& Potentials(Step step) const { return potentials_.at(static_cast<size_t>(step)); }
 
-    IonRow& Potentials(Step step);
-    const IonRow& Potentials(Step step) const;
+    const IonResults& Results() const { return results_; }
+    // Replaces the results, as a former ComputeResults would have left them.
+    void SetResults(const IonResults& results) { results_ = results; }
+
+    // Whether a step's potentials take the measurements as they come.
+    bool Capturing(Step step) const { return capturing_.at(static_cast<size_t>(step)); }
+    void SetCapturing(Step step, bool capturing) { capturing_.at(static_cast<size_t>(step)) = capturing; }
+    void StopCapturing() { capturing_ = {}; }
 
     // Every decoded measurement. With a capture on, the value goes into the
     // channel's element of that step's row and MeasurementStored is emitted
@@ -49,7 +64,7 @@ public:
     // element keeps its value and nothing is emitted.
     void StoreMeasurement(quint8 channel, double value);
 
-    // Reads up to 144 bytes into Ek1, Ek2, Ex1, Ex2 in that order; a short
+    // Reads up to 144 bytes into the rows Ek1, Ek2, Ex1, Ex2 in that order; a short
     // file fills as far as it reaches. A file that cannot be opened or is not
     // a regular file (a FIFO never blocks here) changes nothing. No message
     // either way.
@@ -79,6 +94,11 @@ public:
 
 signals:
     void MeasurementStored();
+
+private:
+    std::array<IonRow, 4> potentials_{};  // indexed by Step
+    IonResults results_;
+    std::array<bool, 4> capturing_{};     // indexed by Step
 };
 
 }  // namespace rm9::sensorarray

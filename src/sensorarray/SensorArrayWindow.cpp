@@ -185,7 +185,7 @@ void SensorArrayWindow::ShowHeadersAndStopCaptures()
 {
     for (int column = 0; column < kIonCount; ++column)
         grid_->item(0, column)->setText(store_.CellText(column, 0, QLatin1Char('.')));
-    store_.Capture = {};
+    store_.StopCapturing();
 }
 
 void SensorArrayWindow::ShowAt(const QPoint& outerTopLeft)
@@ -216,8 +216,8 @@ QPushButton* SensorArrayWindow::CaptureButton(Step step) const
 
 void SensorArrayWindow::ToggleCapture(Step step)
 {
-    bool& capturing = store_.Capture[static_cast<int>(step)];
-    capturing = !capturing;
+    const bool capturing = !store_.Capturing(step);
+    store_.SetCapturing(step, capturing);
     CaptureButton(step)->setText(capturing ? QStringLiteral("Стоп") : kCaptionsAfterCapture[static_cast<int>(step)]);
     for (Step other : {Step::Ek1, Step::Ek2, Step::Ex1, Step::Ex2}) {
         if (other != step)

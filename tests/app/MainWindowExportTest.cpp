@@ -71,7 +71,7 @@ TEST(MainWindowExport, MarkedChannelsWithClockTimeAndALoadedOneWithout)
     QTimer::singleShot(0, [&clicked] {
         if (auto* dialog = qobject_cast<channels::ChartExportDialog*>(QApplication::activeModalWidget())) {
             clicked = true;
-            dialog->DataCsvButton->click();
+            dialog->DataCsvButton()->click();
         }
     });
     QTest::mouseClick(window.findChild<QPushButton*>("Button5"), Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "link/Port.h"
 #include "link/SerialLink.h"
 #include "sensorarray/IonStore.h"
+#include "support/FakePort.h"
 #include "support/FakePrompts.h"
 #include "table/MeasurementTable.h"
 #include "support/ManualClock.h"
@@ -28,37 +29,8 @@
 namespace rm9::app {
 namespace {
 
+using testing_support::FakePort;
 using testing_support::FakePrompts;
-
-// A port on COM1's device whose device can go away and come back.
-class LossPort final : public link::Port {
-public:
-    bool Open(const QString& device, int) override
-    {
-        if (device != link::ComPortMap().DeviceFor(QStringLiteral("COM1")) || away)
-            return false;
-        open = true;
-        lost = false;
-        return true;
-    }
-    void Close() override { open = false; }
-    bool IsOpen() const override { return open; }
-    void SetBaudRate(int) override {}
-    QByteArray Read(qint64 maxBytes) override
-    {
-        if (!open)
-            return {};
-        QByteArray out = incoming.left(maxBytes);
-        incoming.remove(0, out.size());
-        return out;
-    }
-    bool DeviceLost() const override { return lost; }
-
-    QByteArray incoming;
-    bool open = false;
-    bool lost = false;
-    bool away = false;
-};
 
 class CountingInhibitor final : public SleepInhibitor {
 public:
@@ -80,7 +52,11 @@ QByteArray Frame(int channel, float value)
 
 class RunWatchTest : public testing::Test {
 protected:
-    RunWatchTest() { static_cast<Rm9Application*>(qApp)->SetPrompts(&prompts_); }
+    RunWatchTest()
+    {
+        static_cast<Rm9Application*>(qApp)->SetPrompts(&prompts_);
+        port_.devices = {link::ComPortMap().DeviceFor(QStringLiteral("COM1"))};  // only COM1 has a device
+    }
     ~RunWatchTest() override { static_cast<Rm9Application*>(qApp)->SetPrompts(nullptr); }
 
     void Click(const char* name) { QTest::mouseClick(Find<QPushButton>(name), Qt::LeftButton); }
@@ -104,7 +80,7 @@ protected:
 
     FakePrompts prompts_;
     ManualClock clock_;
-    LossPort port_;
+    FakePort port_;  // its device can be lost and come back
     link::ComPortMap ports_;
     table::MeasurementTable table_{prompts_};
     sensorarray::IonStore store_;

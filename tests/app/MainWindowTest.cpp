@@ -1,3 +1,7 @@
+// The main window over the shared fake port: its layout and controls, the
+// Y/dY range, the port's connection, errors shown from handlers, a noisy
+// line and the state file at close.
+
 #include "app/QtPrompts.h"
 #include "app/Rm9Application.h"
 #include "app/MainWindow.h"
@@ -11,6 +15,7 @@
 #include "link/SerialLink.h"
 #include "link/Port.h"
 #include "sensorarray/IonStore.h"
+#include "support/FakePort.h"
 #include "support/FakePrompts.h"
 #include "support/FileBytes.h"
 #include "support/TestFiles.h"
@@ -35,37 +40,8 @@
 namespace rm9::app {
 namespace {
 
+using testing_support::FakePort;
 using testing_support::FakePrompts;
-
-// A port that opens the devices it is told exist and hands out scripted bytes.
-class FakePort final : public link::Port {
-public:
-    bool Open(const QString& device, int baudRate) override
-    {
-        opened << device;
-        if (!devices.contains(device))
-            return false;
-        open = true;
-        baud = baudRate;
-        return true;
-    }
-    void Close() override { open = false; }
-    bool IsOpen() const override { return open; }
-    void SetBaudRate(int baudRate) override { baud = baudRate; }
-    QByteArray Read(qint64 maxBytes) override
-    {
-        QByteArray out = incoming.left(maxBytes);
-        incoming.remove(0, out.size());
-        return out;
-    }
-    bool DeviceLost() const override { return false; }
-
-    QStringList devices;
-    QStringList opened;
-    QByteArray incoming;
-    bool open = false;
-    int baud = 0;
-};
 
 const QByteArray kPhFrame = QByteArray::fromHex("A50BD240E00000000070482020E4");
 
@@ -114,8 +90,8 @@ TEST_F(MainWindowTest, StartsAsLaidOut)
     EXPECT_EQ(window_.WorkDir(), QDir(startDir_.path()).absolutePath() + QLatin1Char('/'));
     EXPECT_EQ(Find<QComboBox>("ComboBox1")->currentText(), QStringLiteral("COM1"));
     EXPECT_EQ(Find<QComboBox>("ComboBox2")->currentText(), QStringLiteral("9600"));
-    EXPECT_EQ(window_.Chart().LeftAxis().Minimum(), -4000);
-    EXPECT_EQ(window_.Chart().LeftAxis().Maximum(), 4000);
+    EXPECT_EQ(window_.Chart().YRange().Minimum(), -4000);
+    EXPECT_EQ(window_.Chart().YRange().Maximum(), 4000);
     for (int k = 1; k <= 8; ++k)
         EXPECT_FALSE(window_.Channels().SeriesOf(k).Active());
     EXPECT_EQ(window_.StatusPanelText(2), QString());
@@ -266,8 +242,8 @@ TEST_F(MainWindowTest, EnterInTheRangeEditsAppliesIt)
     y->setText(QStringLiteral("100"));
     dy->setText(QStringLiteral("50"));
     QTest::keyClick(dy, Qt::Key_Return);
-    EXPECT_EQ(window_.Chart().LeftAxis().Minimum(), 50);
-    EXPECT_EQ(window_.Chart().LeftAxis().Maximum(), 150);
+    EXPECT_EQ(window_.Chart().YRange().Minimum(), 50);
+    EXPECT_EQ(window_.Chart().YRange().Maximum(), 150);
     y->setText(QStringLiteral("x"));
     QTest::keyClick(y, Qt::Key_Enter);
     EXPECT_EQ(prompts_.boxes, QStringList{QStringLiteral("Error: Ошибка ввода Y")});
@@ -283,15 +259,15 @@ TEST_F(MainWindowTest, ARangeBeyondTheDoublesIsRefusedAndTheEditsStayUsable)
     QTest::keyClick(dy, Qt::Key_Return);
     EXPECT_EQ(prompts_.boxes, QStringList{QStringLiteral("Error: Ошибка ввода dY")});
     EXPECT_EQ(dy->text(), QStringLiteral("4000.00"));
-    EXPECT_EQ(window_.Chart().LeftAxis().Minimum(), -4000);
-    EXPECT_EQ(window_.Chart().LeftAxis().Maximum(), 4000);
+    EXPECT_EQ(window_.Chart().YRange().Minimum(), -4000);
+    EXPECT_EQ(window_.Chart().YRange().Maximum(), 4000);
 
     // The written-back text is itself a good half-range.
     y->setText(QStringLiteral("10"));
     QTest::keyClick(dy, Qt::Key_Return);
     EXPECT_EQ(prompts_.boxes.size(), 1);
-    EXPECT_EQ(window_.Chart().LeftAxis().Minimum(), -3990);
-    EXPECT_EQ(window_.Chart().LeftAxis().Maximum(), 4010);
+    EXPECT_EQ(window_.Chart().YRange().Minimum(), -3990);
+    EXPECT_EQ(window_.Chart().YRange().Maximum(), 4010);
 }
 
 TEST_F(MainWindowTest, AGraphSaveIntoAMissingFolderShowsBothFileErrorsAlike)

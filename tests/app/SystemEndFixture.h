@@ -34,7 +34,7 @@ protected:
         windows_ = std::make_unique<WindowSet>(prompts_, clock_, port_, ports_,
                                                WindowSet::Options{dir_.path(), false, journal_.get()});
         windows_->MainWindow().show();
-        end_.SetTargets(&windows_->MainWindow(), journal_.get());
+        end_.SetTargets(&windows_->MainWindow().Session(), &windows_->MainWindow(), journal_.get());
     }
     ~SystemEndFixture() override
     {

@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     {
         app::WindowSet windows(prompts, clock, port, ports, {QDir::currentPath(), false, journal.get()});
         windows.MainWindow().show();
-        systemEnd.SetTargets(&windows.MainWindow(), journal.get());
+        systemEnd.SetTargets(&windows.MainWindow().Session(), &windows.MainWindow(), journal.get());
         const int points = argc > 1 ? std::atoi(argv[1]) : 0;
         for (int i = 0; i < points; ++i)
             windows.MainWindow().Channels().SeriesOf(1 + i % 2).Append(i, 0.5 * i);

@@ -5,6 +5,7 @@
 #include "common/Clock.h"
 #include "journal/Journal.h"
 #include "journal/JournalFolder.h"
+#include "journal/JournalFormat.h"
 #include "journal/JournalReader.h"
 #include "sensorarray/IonStore.h"
 
@@ -15,7 +16,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -84,6 +84,25 @@ protected:
         }
         return false;
     }
+    // Until the program turns an event loop (its main one, or a question's):
+    // its own journal, not `leftover`, holds more than its header once the
+    // journal's write timer has run.
+    bool WaitUntilEventLoopRuns(const QString& leftover = {})
+    {
+        const QDir folder(JournalFolder());
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000) {
+            for (const QString& name : Journals()) {
+                if (name != QFileInfo(leftover).fileName() && QFileInfo(folder.filePath(name)).size() > journal::kHeaderSize)
+                    return true;
+            }
+            if (process_.state() == QProcess::NotRunning)
+                return false;
+            process_.waitForFinished(20);
+        }
+        return false;
+    }
 
     QTemporaryDir dir_;
     QProcess process_;
@@ -99,8 +118,8 @@ TEST_P(SystemEndSignalTest, EndsWithZeroSavesTheStoreAndKeepsOnlyAJournalWithPoi
         process_.start(QStringLiteral(RM9_PROGRAM), {});
     ASSERT_TRUE(process_.waitForStarted()) << process_.errorString().toStdString();
     ASSERT_TRUE(WaitUntilReady(c.withPoints)) << process_.readAllStandardError().toStdString();
-    if (!c.withPoints)
-        QThread::msleep(300);  // the windows and the event loop: not needed, but the usual case
+    if (!c.withPoints)  // the windows and the event loop: not needed, but the usual case
+        ASSERT_TRUE(WaitUntilEventLoopRuns()) << process_.readAllStandardError().toStdString();
 
     QElapsedTimer toExit;
     toExit.start();
@@ -224,7 +243,8 @@ TEST_F(SystemEndSignalTest, ASignalDuringTheRecoveryQuestionLeavesTheJournalForT
         while (!QFile::exists(journal::LockPathOf(leftover)) && waited.elapsed() < 30000)
             process_.waitForFinished(20);
         ASSERT_TRUE(QFile::exists(journal::LockPathOf(leftover))) << "the leftover was never taken";
-        QThread::msleep(700);  // read, and the question shown
+        // Read, and the question shown: its event loop is the first that runs.
+        ASSERT_TRUE(WaitUntilEventLoopRuns(leftover)) << "no question shown";
         ASSERT_EQ(process_.state(), QProcess::Running);
 
         QElapsedTimer toExit;

@@ -1,3 +1,5 @@
+// The windows' keys (Escape hides the secondary windows) and their sizes.
+
 #include "app/MainWindow.h"
 #include "app/Rm9Application.h"
 #include "app/WindowSet.h"
@@ -8,6 +10,7 @@
 #include "table/ReportWindow.h"
 #include "table/TableWindow.h"
 #include "support/ManualClock.h"
+#include "app/WindowSetFixture.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -22,13 +25,9 @@ namespace {
 
 // The window set with the "Гексатон" button shown, so that every control of
 // the control panel is on screen.
-class WindowKeysAndSizeTest : public testing::Test {
+class WindowKeysAndSizeTest : public WindowSetFixture {
 protected:
-    WindowKeysAndSizeTest() : windows_(prompts_, clock_, port_, ports_, {dir_.path(), true})
-    {
-        static_cast<Rm9Application*>(qApp)->SetPrompts(&prompts_);
-    }
-    ~WindowKeysAndSizeTest() override { static_cast<Rm9Application*>(qApp)->SetPrompts(nullptr); }
+    WindowKeysAndSizeTest() : WindowSetFixture(true) {}
 
     static void ShowActive(QWidget& window)
     {
@@ -36,13 +35,6 @@ protected:
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << window.objectName().toStdString();
     }
-
-    testing_support::FakePrompts prompts_;
-    ManualClock clock_;
-    testing_support::NullPort port_;
-    link::ComPortMap ports_;
-    QTemporaryDir dir_;
-    WindowSet windows_;
 };
 
 TEST_F(WindowKeysAndSizeTest, EscapeHidesTheTableReportAndSensorArrayWindows)

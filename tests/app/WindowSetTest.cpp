@@ -1,3 +1,6 @@
+// The window set: the seven windows in order, the table and the about box
+// from the main window, the automatic save and the state file at start.
+
 #include "about/AboutBox.h"
 #include "app/Rm9Application.h"
 #include "app/WindowSet.h"
@@ -11,6 +14,7 @@
 #include "support/NullPort.h"
 #include "support/TestFiles.h"
 #include "table/MeasurementTable.h"
+#include "app/WindowSetFixture.h"
 #include "support/ManualClock.h"
 
 #include <QApplication>
@@ -30,20 +34,9 @@
 namespace rm9::app {
 namespace {
 
-class WindowSetTest : public testing::Test {
+class WindowSetTest : public WindowSetFixture {
 protected:
-    WindowSetTest() : windows_(prompts_, clock_, port_, ports_, {dir_.path(), false})
-    {
-        static_cast<Rm9Application*>(qApp)->SetPrompts(&prompts_);
-    }
-    ~WindowSetTest() override { static_cast<Rm9Application*>(qApp)->SetPrompts(nullptr); }
-
-    testing_support::FakePrompts prompts_;
-    ManualClock clock_;
-    testing_support::NullPort port_;
-    link::ComPortMap ports_;
-    QTemporaryDir dir_;
-    WindowSet windows_;
+    WindowSetTest() : WindowSetFixture(false) {}
 };
 
 TEST_F(WindowSetTest, SevenWindowsInOrderAllButTheMainOneHidden)

@@ -145,7 +145,7 @@ TEST_F(ChartOutput, DialogStartsWithABitmapAtTheChartSizeAndSavesThroughTheSaveD
     dialog.findChild<QRadioButton*>(QStringLiteral("FormatSVG"))->click();
     const QString path = Path(QStringLiteral("picture.svg"));
     prompts.fileAnswers.push_back(path);
-    QTest::mouseClick(dialog.SaveButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
 
     ASSERT_EQ(prompts.requests.size(), 1u);
     EXPECT_TRUE(prompts.requests[0].confirmOverwrite);
@@ -160,7 +160,7 @@ TEST_F(ChartOutput, CancelledSaveDialogWritesNothingAndKeepsTheDialogOpen)
 {
     ChartExportDialog dialog(chart, prompts);
     dialog.show();
-    QTest::mouseClick(dialog.SaveButton, Qt::LeftButton);  // no answer scripted: cancelled
+    QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);  // no answer scripted: cancelled
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(prompts.boxes.isEmpty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -172,7 +172,7 @@ TEST_F(ChartOutput, FailedSaveIsReportedAndLeavesNothingBehind)
     dialog.show();
     const QString path = Path(QStringLiteral("missing/chart.png"));
     prompts.fileAnswers.push_back(path);
-    QTest::mouseClick(dialog.SaveButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
 
     ASSERT_EQ(prompts.boxes.size(), 1);
     // Shown like every file error: under the application title, with a full stop.
@@ -190,9 +190,9 @@ TEST_F(ChartOutput, CopyKeepsTheProportionsAndPutsThePictureOnTheClipboard)
     QGuiApplication::clipboard()->clear();
     ChartExportDialog dialog(chart, prompts);
     dialog.show();
-    dialog.WidthEdit->setValue(800);
-    EXPECT_EQ(dialog.HeightEdit->value(), 600);
-    QTest::mouseClick(dialog.CopyButton, Qt::LeftButton);
+    dialog.WidthEdit()->setValue(800);
+    EXPECT_EQ(dialog.HeightEdit()->value(), 600);
+    QTest::mouseClick(dialog.CopyButton(), Qt::LeftButton);
 
     EXPECT_TRUE(prompts.boxes.isEmpty());
     const QImage image = QGuiApplication::clipboard()->image();

@@ -222,9 +222,10 @@ TEST_F(PtyLinkTest, WhileFramesStreamThePortIsReadAtAPaceAndEveryFrameArrives)
     EXPECT_EQ(Values(), Sequence(0, kFrames));
     EXPECT_LE(socketActivations.load(), paces + 2);
 
-    // After a pause the port tells of a frame at once again, long before the
-    // link's own watch would read it.
-    QTest::qWait(2 * QtSerialPortAdapter::kPaceMs);
+    // After a pause (the pace after the stream's last read has run out) the
+    // port tells of a frame at once again, long before the link's own watch
+    // would read it.
+    ASSERT_TRUE(WaitFor([&] { return !port.ArrivalsPaused(); }));
     QElapsedTimer lone;
     lone.start();
     pty.Write(Frame(kFrames));

@@ -31,27 +31,27 @@ TEST(ComputeResults, AllPotentialsZero)
     store.ComputeResults(prompts);
     EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join('|').toStdString();
     for (int i = 0; i < kIonCount; ++i) {
-        EXPECT_TRUE(store.Slope[i].IsZero()) << i;
+        EXPECT_TRUE(store.Results().slopes[i].IsZero()) << i;
         if (i != 1) {
-            EXPECT_TRUE(store.Conc[i].IsZero()) << i;
+            EXPECT_TRUE(store.Results().concentrations[i].IsZero()) << i;
         }
     }
-    EXPECT_NEAR(store.CK.Value(), 5.0L / 6.0L * 0.001L, 1e-15);
-    EXPECT_NEAR(store.pK.Value(), 3.0792L, 5e-5);
-    EXPECT_EQ(FindPKBracket(store.pK), (PKBracket{0, 21}));
+    EXPECT_NEAR(store.Results().cK.Value(), 5.0L / 6.0L * 0.001L, 1e-15);
+    EXPECT_NEAR(store.Results().pK.Value(), 3.0792L, 5e-5);
+    EXPECT_EQ(FindPKBracket(store.Results().pK), (PKBracket{0, 21}));
     // dV = 0 in the row pair 3.0/2.9 at m = 17
-    EXPECT_NEAR(store.pNH4.Value(), 2.983L, 1e-10);
-    EXPECT_NEAR(store.Conc[1].Value(), 1.2395L, 5e-5);
+    EXPECT_NEAR(store.Results().pNH4.Value(), 2.983L, 1e-10);
+    EXPECT_NEAR(store.Results().concentrations[1].Value(), 1.2395L, 5e-5);
     EXPECT_EQ(store.CellText(1, 5, QLatin1Char('.')), QStringLiteral("1.24E-03"));
 }
 
 TEST(ComputeResults, WorkedCase)
 {
     IonStore store;
-    store.Ek1 = Row({100, 80, -50, 20, -120, 150});
-    store.Ek2 = Row({122, 101.9L, -72, 31, -141, 170});
-    store.Ex1 = Row({101, 81, -49, 21, -119, 151});
-    store.Ex2 = Row({110, 95, -60, 25, -130, 160});
+    store.Potentials(Step::Ek1) = Row({100, 80, -50, 20, -120, 150});
+    store.Potentials(Step::Ek2) = Row({122, 101.9L, -72, 31, -141, 170});
+    store.Potentials(Step::Ex1) = Row({101, 81, -49, 21, -119, 151});
+    store.Potentials(Step::Ex2) = Row({110, 95, -60, 25, -130, 160});
     FakePrompts prompts;
     store.ComputeResults(prompts);
     EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join('|').toStdString();
@@ -59,14 +59,14 @@ TEST(ComputeResults, WorkedCase)
     const long double slopes[kIonCount] = {55.28L, 55.03L, -55.28L, 27.64L, -52.77L, 50.26L};
     const long double concentrations[kIonCount] = {3.7286L, 6.7802L, 4.4868L, 3.3725L, 4.6961L, 4.0620L};
     for (int i = 0; i < kIonCount; ++i) {
-        EXPECT_NEAR(store.Slope[i].Value(), slopes[i], 0.005) << i;
-        EXPECT_NEAR(store.Conc[i].Value(), concentrations[i], 5e-5) << i;
+        EXPECT_NEAR(store.Results().slopes[i].Value(), slopes[i], 0.005) << i;
+        EXPECT_NEAR(store.Results().concentrations[i].Value(), concentrations[i], 5e-5) << i;
     }
-    EXPECT_NEAR(store.CK.Value(), 0.0014548L, 5e-8);
-    EXPECT_NEAR(store.pK.Value(), 2.8372L, 5e-5);
-    EXPECT_EQ(FindPKBracket(store.pK), (PKBracket{2, 63}));
+    EXPECT_NEAR(store.Results().cK.Value(), 0.0014548L, 5e-8);
+    EXPECT_NEAR(store.Results().pK.Value(), 2.8372L, 5e-5);
+    EXPECT_EQ(FindPKBracket(store.Results().pK), (PKBracket{2, 63}));
     // dV = 14.0 in the row pair 2.8/2.7 at m = 93
-    EXPECT_NEAR(store.pNH4.Value(), 2.707L, 1e-10);
+    EXPECT_NEAR(store.Results().pNH4.Value(), 2.707L, 1e-10);
 }
 
 // One electrode (NO3) with K and NH4 left at zero, so the lookup succeeds.
@@ -89,15 +89,15 @@ TEST_P(SingleElectrode, SlopeAndConcentration)
 {
     const ElectrodeCase& c = GetParam();
     IonStore store;
-    store.Ek1[2] = R(c.ek1);
-    store.Ek2[2] = R(c.ek2);
-    store.Ex1[2] = R(c.ex1);
-    store.Ex2[2] = R(c.ex2);
+    store.Potentials(Step::Ek1)[2] = R(c.ek1);
+    store.Potentials(Step::Ek2)[2] = R(c.ek2);
+    store.Potentials(Step::Ex1)[2] = R(c.ex1);
+    store.Potentials(Step::Ex2)[2] = R(c.ex2);
     FakePrompts prompts;
     store.ComputeResults(prompts);
     EXPECT_TRUE(prompts.boxes.isEmpty());
-    EXPECT_NEAR(store.Slope[2].Value(), c.slope, 5e-5);
-    EXPECT_NEAR(store.Conc[2].Value(), c.conc, 5e-5);
+    EXPECT_NEAR(store.Results().slopes[2].Value(), c.slope, 5e-5);
+    EXPECT_NEAR(store.Results().concentrations[2].Value(), c.conc, 5e-5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SingleElectrode, testing::Values(
@@ -127,14 +127,14 @@ TEST_P(LookupFailure, ShowsOneMessageAndSetsNH4To5995)
 {
     const LookupFailureCase& c = GetParam();
     IonStore store;
-    store.Ek2[0] = R(c.kEk2);
-    store.Ex2[0] = R(c.kEx2);
-    store.Ex2[1] = R(c.nh4Ex2);
+    store.Potentials(Step::Ek2)[0] = R(c.kEk2);
+    store.Potentials(Step::Ex2)[0] = R(c.kEx2);
+    store.Potentials(Step::Ex2)[1] = R(c.nh4Ex2);
     FakePrompts prompts;
     store.ComputeResults(prompts);
     EXPECT_EQ(prompts.boxes, QStringList{QString::fromUtf8(c.box)});
-    EXPECT_TRUE(store.pNH4.IsZero());
-    EXPECT_EQ(store.Conc[1].Value(), 5995.0L);
+    EXPECT_TRUE(store.Results().pNH4.IsZero());
+    EXPECT_EQ(store.Results().concentrations[1].Value(), 5995.0L);
     // One thousandth of it, formatted in extended precision.
     EXPECT_EQ(store.CellText(1, 5, QLatin1Char('.')), QStringLiteral("5.99E+00"));
 }
@@ -185,39 +185,37 @@ TEST(ComputeResultsFailure, OverflowStopsAndKeepsWhatWasStored)
 {
     IonStore store;
     const IonRow nine = Row({9, 9, 9, 9, 9, 9});
-    store.Conc = nine;
-    store.Slope = nine;
-    store.CK = store.pK = store.pNH4 = R(9);
+    store.SetResults({nine, nine, R(9), R(9), R(9)});
     // Ca: a slope of half a unit against a change of 50 is 10^99.5.
-    store.Ek2[3] = R(0.2L);
-    store.Ex2[3] = R(50);
+    store.Potentials(Step::Ek2)[3] = R(0.2L);
+    store.Potentials(Step::Ex2)[3] = R(50);
     FakePrompts prompts;
     EXPECT_THROW(store.ComputeResults(prompts), FloatingPointOverflow);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(store.Slope[i].IsZero()) << i;
-        EXPECT_TRUE(store.Conc[i].IsZero()) << i;
+        EXPECT_TRUE(store.Results().slopes[i].IsZero()) << i;
+        EXPECT_TRUE(store.Results().concentrations[i].IsZero()) << i;
     }
-    EXPECT_NEAR(store.Slope[3].Value(), 0.2L / std::log10(2.5L), 1e-10);
+    EXPECT_NEAR(store.Results().slopes[3].Value(), 0.2L / std::log10(2.5L), 1e-10);
     for (int i = 3; i < kIonCount; ++i)
-        EXPECT_EQ(store.Conc[i], R(9)) << i;
-    EXPECT_EQ(store.Slope[4], R(9));
-    EXPECT_EQ(store.Slope[5], R(9));
-    EXPECT_EQ(store.CK, R(9));
-    EXPECT_EQ(store.pNH4, R(9));
+        EXPECT_EQ(store.Results().concentrations[i], R(9)) << i;
+    EXPECT_EQ(store.Results().slopes[4], R(9));
+    EXPECT_EQ(store.Results().slopes[5], R(9));
+    EXPECT_EQ(store.Results().cK, R(9));
+    EXPECT_EQ(store.Results().pNH4, R(9));
 }
 
 TEST(ComputeResultsFailure, PotassiumPowerUnderflowFailsTheLogarithm)
 {
     IonStore store;
-    store.pK = store.pNH4 = R(9);
-    store.Ek2[0] = R(0.2L);
-    store.Ex2[0] = R(-100);  // 10^-199: the K concentration rounds to -5
+    store.SetResults({.pK = R(9), .pNH4 = R(9)});
+    store.Potentials(Step::Ek2)[0] = R(0.2L);
+    store.Potentials(Step::Ex2)[0] = R(-100);  // 10^-199: the K concentration rounds to -5
     FakePrompts prompts;
     EXPECT_THROW(store.ComputeResults(prompts), InvalidFloatingPointOperation);
-    EXPECT_EQ(store.Conc[0].Value(), -5.0L);
-    EXPECT_LE(store.CK.Value(), 0.0L);
-    EXPECT_EQ(store.pK, R(9));
-    EXPECT_EQ(store.pNH4, R(9));
+    EXPECT_EQ(store.Results().concentrations[0].Value(), -5.0L);
+    EXPECT_LE(store.Results().cK.Value(), 0.0L);
+    EXPECT_EQ(store.Results().pK, R(9));
+    EXPECT_EQ(store.Results().pNH4, R(9));
     EXPECT_TRUE(prompts.boxes.isEmpty());
 }
 

@@ -39,14 +39,14 @@ TEST(StoreMeasurement, CaptureKeepsTheLastValueOfEachChannelAndNotifiesEachStore
 {
     IonStore store;
     QSignalSpy stored(&store, &IonStore::MeasurementStored);
-    store.Capture[static_cast<int>(Step::Ek1)] = true;
+    store.SetCapturing(Step::Ek1, true);
     store.StoreMeasurement(1, 10.0);
     store.StoreMeasurement(1, 20.5);
     store.StoreMeasurement(1, -30.25);
-    EXPECT_EQ(store.Ek1[1].Value(), -30.25L);
+    EXPECT_EQ(store.Potentials(Step::Ek1)[1].Value(), -30.25L);
     EXPECT_EQ(stored.count(), 3);
-    EXPECT_TRUE(store.Ek1[0].IsZero());
-    EXPECT_EQ(store.Ek2, IonRow{});
+    EXPECT_TRUE(store.Potentials(Step::Ek1)[0].IsZero());
+    EXPECT_EQ(store.Potentials(Step::Ek2), IonRow{});
 }
 
 TEST(StoreMeasurement, WithoutCaptureOrBeyondTheSixIonsNothingChanges)
@@ -56,7 +56,7 @@ TEST(StoreMeasurement, WithoutCaptureOrBeyondTheSixIonsNothingChanges)
     const QByteArray before = store.StateBytes();
     QSignalSpy stored(&store, &IonStore::MeasurementStored);
     store.StoreMeasurement(0, 99.0);  // no capture on
-    store.Capture[static_cast<int>(Step::Ex2)] = true;
+    store.SetCapturing(Step::Ex2, true);
     for (quint8 channel : {quint8(6), quint8(7), quint8(255)})
         store.StoreMeasurement(channel, 99.0);
     EXPECT_EQ(store.StateBytes(), before);
@@ -66,11 +66,11 @@ TEST(StoreMeasurement, WithoutCaptureOrBeyondTheSixIonsNothingChanges)
 TEST(StoreMeasurement, OverflowLeavesTheElementAndSendsNoNotice)
 {
     IonStore store;
-    store.Ex1[2] = R(5.0L);
-    store.Capture[static_cast<int>(Step::Ex1)] = true;
+    store.Potentials(Step::Ex1)[2] = R(5.0L);
+    store.SetCapturing(Step::Ex1, true);
     QSignalSpy stored(&store, &IonStore::MeasurementStored);
     EXPECT_THROW(store.StoreMeasurement(2, 1e39), FloatingPointOverflow);
-    EXPECT_EQ(store.Ex1[2].Value(), 5.0L);
+    EXPECT_EQ(store.Potentials(Step::Ex1)[2].Value(), 5.0L);
     EXPECT_EQ(stored.count(), 0);
 }
 
@@ -98,16 +98,15 @@ TEST_P(CommitCell, StoresOnlyNumbersTypedIntoThePotentialRows)
     const CommitCase& c = GetParam();
     IonStore store;
     FillPotentials(store, 7.0L);
-    store.Conc = Filled(2.0L);
-    store.Slope = Filled(3.0L);
+    store.SetResults({.concentrations = Filled(2.0L), .slopes = Filled(3.0L)});
     const QByteArray before = store.StateBytes();
     EXPECT_EQ(store.CommitCell(c.column, c.row, QString::fromUtf8(c.text)), c.stored);
     if (c.stored)
         EXPECT_EQ(store.Potentials(static_cast<Step>(c.row - 1))[c.column].Value(), c.value);
     else
         EXPECT_EQ(store.StateBytes(), before);
-    EXPECT_EQ(store.Conc, Filled(2.0L));
-    EXPECT_EQ(store.Slope, Filled(3.0L));
+    EXPECT_EQ(store.Results().concentrations, Filled(2.0L));
+    EXPECT_EQ(store.Results().slopes, Filled(3.0L));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommitCell, testing::Values(
@@ -133,9 +132,9 @@ class CommitCellOverflow : public testing::TestWithParam<const char*> {};
 TEST_P(CommitCellOverflow, LeavesTheStoredValue)
 {
     IonStore store;
-    store.Ex2[4] = R(-8.5L);
+    store.Potentials(Step::Ex2)[4] = R(-8.5L);
     EXPECT_THROW(store.CommitCell(4, 4, QString::fromUtf8(GetParam())), FloatingPointOverflow);
-    EXPECT_EQ(store.Ex2[4].Value(), -8.5L);
+    EXPECT_EQ(store.Potentials(Step::Ex2)[4].Value(), -8.5L);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommitCellOverflow,
@@ -150,13 +149,15 @@ struct TextCase {
     const char* comma;
 };
 
-IonRow& RowOf(IonStore& store, int row)
+void SetCell(IonStore& store, int column, int row, Real48 value)
 {
-    if (row == 5)
-        return store.Conc;
-    if (row == 6)
-        return store.Slope;
-    return store.Potentials(static_cast<Step>(row - 1));
+    if (row <= 4) {
+        store.Potentials(static_cast<Step>(row - 1))[column] = value;
+        return;
+    }
+    IonResults results = store.Results();
+    (row == 5 ? results.concentrations : results.slopes)[column] = value;
+    store.SetResults(results);
 }
 
 class CellTexts : public testing::TestWithParam<TextCase> {};
@@ -166,7 +167,7 @@ TEST_P(CellTexts, FollowTheRowFormatInEitherSeparator)
     const TextCase& c = GetParam();
     IonStore store;
     const int column = 2;
-    RowOf(store, c.row)[column] = R(c.stored);
+    SetCell(store, column, c.row, R(c.stored));
     EXPECT_EQ(store.CellText(column, c.row, QLatin1Char('.')), QString::fromUtf8(c.dot));
     EXPECT_EQ(store.CellText(column, c.row, QLatin1Char(',')), QString::fromUtf8(c.comma));
 }
@@ -204,12 +205,11 @@ TEST(IonState, SavesTheFourPotentialRowsAs144BytesAndLoadsThemBack)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ion_c.dsk"));
     IonStore store;
-    store.Ek1[0] = R(1.0L);
-    store.Ek2[1] = R(-1.0L);
-    store.Ex1[5] = R(100.0L);
-    store.Ex2[5] = R(-12.5L);
-    store.Conc = Filled(2.0L);  // results are not kept
-    store.Slope = Filled(3.0L);
+    store.Potentials(Step::Ek1)[0] = R(1.0L);
+    store.Potentials(Step::Ek2)[1] = R(-1.0L);
+    store.Potentials(Step::Ex1)[5] = R(100.0L);
+    store.Potentials(Step::Ex2)[5] = R(-12.5L);
+    store.SetResults({.concentrations = Filled(2.0L), .slopes = Filled(3.0L)});  // results are not kept
     ASSERT_EQ(store.SaveIonState(path), QString());
 
     QByteArray expected(kStateFileSize, '\0');
@@ -221,12 +221,12 @@ TEST(IonState, SavesTheFourPotentialRowsAs144BytesAndLoadsThemBack)
 
     IonStore next;
     next.LoadIonState(path);
-    EXPECT_EQ(next.Ek1, store.Ek1);
-    EXPECT_EQ(next.Ek2, store.Ek2);
-    EXPECT_EQ(next.Ex1, store.Ex1);
-    EXPECT_EQ(next.Ex2, store.Ex2);
-    EXPECT_EQ(next.Conc, IonRow{});
-    EXPECT_EQ(next.Slope, IonRow{});
+    EXPECT_EQ(next.Potentials(Step::Ek1), store.Potentials(Step::Ek1));
+    EXPECT_EQ(next.Potentials(Step::Ek2), store.Potentials(Step::Ek2));
+    EXPECT_EQ(next.Potentials(Step::Ex1), store.Potentials(Step::Ex1));
+    EXPECT_EQ(next.Potentials(Step::Ex2), store.Potentials(Step::Ex2));
+    EXPECT_EQ(next.Results().concentrations, IonRow{});
+    EXPECT_EQ(next.Results().slopes, IonRow{});
 }
 
 TEST(IonState, ShortFileFillsAsFarAsItReachesAndLongFileStopsAt144)
@@ -261,8 +261,8 @@ TEST(IonState, MissingFileChangesNothing)
     IonStore used;
     FillPotentials(used, 7.0L);
     used.LoadIonState(dir.filePath(QStringLiteral("ion_c.dsk")));
-    EXPECT_EQ(used.Ek1, Filled(7.0L));
-    EXPECT_EQ(used.Ex2, Filled(7.0L));
+    EXPECT_EQ(used.Potentials(Step::Ek1), Filled(7.0L));
+    EXPECT_EQ(used.Potentials(Step::Ex2), Filled(7.0L));
 }
 
 TEST(IonState, FailedSaveGivesTheSystemsTextAndKeepsTheFormerFile)
@@ -308,8 +308,8 @@ TEST(IonState, AFifoInPlaceOfTheFileIsPassedOverWithoutBlocking)
     IonStore store;
     FillPotentials(store, 7.0L);
     store.LoadIonState(path);  // an ordinary open would wait here for a writer
-    EXPECT_EQ(store.Ek1, Filled(7.0L));
-    EXPECT_EQ(store.Ex2, Filled(7.0L));
+    EXPECT_EQ(store.Potentials(Step::Ek1), Filled(7.0L));
+    EXPECT_EQ(store.Potentials(Step::Ex2), Filled(7.0L));
 }
 
 TEST(IonState, DevicesAndPipesInPlaceOfTheFileArePassedOverWithoutBlocking)
@@ -321,8 +321,8 @@ TEST(IonState, DevicesAndPipesInPlaceOfTheFileArePassedOverWithoutBlocking)
         IonStore store;
         FillPotentials(store, 7.0L);
         store.LoadIonState(path);
-        EXPECT_EQ(store.Ek1, Filled(7.0L)) << path.toStdString();
-        EXPECT_EQ(store.Ex2, Filled(7.0L)) << path.toStdString();
+        EXPECT_EQ(store.Potentials(Step::Ek1), Filled(7.0L)) << path.toStdString();
+        EXPECT_EQ(store.Potentials(Step::Ex2), Filled(7.0L)) << path.toStdString();
     }
 }
 

@@ -26,7 +26,7 @@ protected:
     SensorArrayWindowTest()
     {
         clock.SetWallClockBase(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)));
-        store.Capture = {false, false, true, false};  // the window starts with no capture
+        store.SetCapturing(Step::Ex1, true);  // the window starts with no capture
         window = std::make_unique<SensorArrayWindow>(store, prompts, clock);
         window->ShowAt(QPoint(150, 120));
     }
@@ -86,13 +86,13 @@ TEST_F(SensorArrayWindowTest, ShowsItsCaptionsLabelsAndHeaders)
         EXPECT_FALSE(Grid()->item(0, c)->flags() & Qt::ItemIsEditable);
         EXPECT_EQ(Cell(1, c), QString(QStringLiteral("0.0")).replace('.', SystemDecimalSeparator()));
     }
-    EXPECT_FALSE(store.Capture[2]);
+    EXPECT_FALSE(store.Capturing(Step::Ex1));
 }
 
 TEST_F(SensorArrayWindowTest, CaptureToggleDisablesTheOthersAndFillsTheGrid)
 {
     QTest::mouseClick(Button("Button1"), Qt::LeftButton);
-    EXPECT_TRUE(store.Capture[0]);
+    EXPECT_TRUE(store.Capturing(Step::Ek1));
     EXPECT_EQ(Button("Button1")->text(), QStringLiteral("Стоп"));
     for (const char* other : {"Button2", "Button3", "Button4"})
         EXPECT_FALSE(Button(other)->isEnabled()) << other;
@@ -105,11 +105,11 @@ TEST_F(SensorArrayWindowTest, CaptureToggleDisablesTheOthersAndFillsTheGrid)
         store.StoreMeasurement(1, value);
         EXPECT_NE(Cell(1, 1), QStringLiteral("stray"));
     }
-    EXPECT_EQ(store.Ek1[1].Value(), 30.25L);
+    EXPECT_EQ(store.Potentials(Step::Ek1)[1].Value(), 30.25L);
     EXPECT_EQ(Cell(1, 1), QString(QStringLiteral("30.3")).replace('.', SystemDecimalSeparator()));
 
     QTest::mouseClick(Button("Button1"), Qt::LeftButton);
-    EXPECT_FALSE(store.Capture[0]);
+    EXPECT_FALSE(store.Capturing(Step::Ek1));
     EXPECT_EQ(Button("Button1")->text(), QString::fromUtf16(u"\u0415\u043A1"));  // Cyrillic Е, к
     for (const char* other : {"Button2", "Button3", "Button4"})
         EXPECT_TRUE(Button(other)->isEnabled()) << other;
@@ -118,7 +118,7 @@ TEST_F(SensorArrayWindowTest, CaptureToggleDisablesTheOthersAndFillsTheGrid)
     Grid()->item(1, 1)->setText(QStringLiteral("typed"));
     store.StoreMeasurement(1, 99.0);
     EXPECT_EQ(Cell(1, 1), QStringLiteral("typed"));
-    EXPECT_EQ(store.Ek1[1].Value(), 30.25L);
+    EXPECT_EQ(store.Potentials(Step::Ek1)[1].Value(), 30.25L);
 
     QTest::mouseClick(Button("Button3"), Qt::LeftButton);
     QTest::mouseClick(Button("Button3"), Qt::LeftButton);
@@ -129,11 +129,11 @@ TEST_F(SensorArrayWindowTest, EnterCommitsPointNumbersAndRedraws)
 {
     const QChar sep = SystemDecimalSeparator();
     TypeAndEnter(2, 3, QStringLiteral("-12.5"));
-    EXPECT_EQ(store.Ek2[3].Value(), -12.5L);
+    EXPECT_EQ(store.Potentials(Step::Ek2)[3].Value(), -12.5L);
     EXPECT_EQ(Cell(2, 3), QString(QStringLiteral("-12.5")).replace('.', sep));
 
     TypeAndEnter(2, 3, QStringLiteral("-12,5"));
-    EXPECT_EQ(store.Ek2[3].Value(), -12.5L);
+    EXPECT_EQ(store.Potentials(Step::Ek2)[3].Value(), -12.5L);
     EXPECT_EQ(Cell(2, 3), QString(QStringLiteral("-12.5")).replace('.', sep));
 
     QTest::mouseClick(Button("Button5"), Qt::LeftButton);
@@ -142,13 +142,13 @@ TEST_F(SensorArrayWindowTest, EnterCommitsPointNumbersAndRedraws)
     EXPECT_EQ(Cell(5, 1), QString(QStringLiteral("1.24E-03")).replace('.', sep));
     TypeAndEnter(6, 0, QStringLiteral("7"));
     EXPECT_EQ(Cell(6, 0), QString(QStringLiteral("0.0")).replace('.', sep));
-    EXPECT_TRUE(store.Slope[0].IsZero());
+    EXPECT_TRUE(store.Results().slopes[0].IsZero());
 
     // Enter on the grid itself, no editor open, commits the cell's text too.
     Grid()->setCurrentCell(4, 0);
     Grid()->item(4, 0)->setText(QStringLiteral("7.5"));
     QTest::keyClick(Grid(), Qt::Key_Enter);
-    EXPECT_EQ(store.Ex2[0].Value(), 7.5L);
+    EXPECT_EQ(store.Potentials(Step::Ex2)[0].Value(), 7.5L);
     EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join('|').toStdString();
 }
 
@@ -164,7 +164,7 @@ TEST_F(SensorArrayWindowTest, ReportWritesTheGridAsShown)
     EXPECT_EQ(prompts.requests[0].defaultSuffix, QStringLiteral("txt"));
     EXPECT_FALSE(prompts.requests[0].confirmOverwrite);
 
-    store.Ek1[1] = Real48::FromValue(80);
+    store.Potentials(Step::Ek1)[1] = Real48::FromValue(80);
     window->RefreshGrid();
     Grid()->item(6, 5)->setText(QStringLiteral("typed"));  // not committed
     prompts.fileAnswers.push_back(path);

@@ -1,3 +1,5 @@
+// DisplayPace: when requests are served, on a test's clock and the event loop.
+
 #include "common/DisplayPace.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,11 @@
 #pragma once
 
 // The main window's eight channel rows (box, number label, swatch, readout)
-// with the chart's series, as a ChannelPanel. Only the session holds it as a
-// panel (wrapped by the journal when there is one); the window fills in the
-// widgets and reaches the channels through Session::Channels().
+// with the chart's series, as a ChannelPanel: the window's own panel (the
+// export's rows of channel points are dataexport::ChannelRows). Only the
+// session holds it as a panel (wrapped by the journal when there is one); the
+// window fills in the widgets and reaches the channels through
+// Session::Channels().
 
 #include "app/DeferredTexts.h"
 #include "channels/ChannelPanel.h"
@@ -18,7 +20,7 @@ class QLabel;
 
 namespace rm9::app {
 
-class ChannelRows final : public channels::ChannelPanel {
+class WindowChannelPanel final : public channels::ChannelPanel {
 public:
     struct Row {
         QCheckBox* box = nullptr;
@@ -28,7 +30,7 @@ public:
         int labelSlot = 0;
         int readoutSlot = 0;
     };
-    ChannelRows(channels::ChartView& chart, DeferredTexts& texts) : chart_(chart), texts_(texts) {}
+    WindowChannelPanel(channels::ChartView& chart, DeferredTexts& texts) : chart_(chart), texts_(texts) {}
 
     bool IsMarked(int k) const override { return row(k).box->isChecked(); }
     // Setting the box runs its click handling, only when the state changes.
@@ -37,6 +39,7 @@ public:
     void SetNumberLabel(int k, const QString& text) override { texts_.Set(row(k).labelSlot, text); }
     QString Readout(int k) const override { return texts_.Text(row(k).readoutSlot); }
     void SetReadout(int k, const QString& text) override { texts_.Set(row(k).readoutSlot, text); }
+    void SetReadoutLazy(int k, const LazyText& text) override { texts_.SetLazy(row(k).readoutSlot, text); }
     channels::Series& SeriesOf(int k) override { return chart_.SeriesOf(k); }
 
     Row& At(int k) { return rows_.at(static_cast<size_t>(k - 1)); }

@@ -1,4 +1,6 @@
-#include "channels/YAxis.h"
+// AppliedYRange's checked assignments and ApplyYRange's rules for the Y/dY texts.
+
+#include "channels/AppliedYRange.h"
 #include "support/FakePrompts.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +10,10 @@
 namespace rm9::channels {
 namespace {
 
-// An axis that records every assignment in order.
-class RecordingAxis final : public YAxis {
+// A range that records every assignment in order.
+class RecordingRange final : public AppliedYRange {
 public:
-    RecordingAxis(double min, double max) : min_(min), max_(max) {}
+    RecordingRange(double min, double max) : min_(min), max_(max) {}
     double Minimum() const override { return min_; }
     double Maximum() const override { return max_; }
     QStringList log;
@@ -47,14 +49,14 @@ class ApplyYRangeTest : public testing::TestWithParam<RangeCase> {};
 TEST_P(ApplyYRangeTest, AssignsInTheSafeOrder)
 {
     const RangeCase& c = GetParam();
-    RecordingAxis axis(-4000, 4000);
+    RecordingRange range(-4000, 4000);
     testing_support::FakePrompts prompts;
-    const YRangeEdits edits = ApplyYRange(axis, prompts, QString::fromUtf8(c.y), QString::fromUtf8(c.dy), '.');
+    const YRangeEdits edits = ApplyYRange(range, prompts, QString::fromUtf8(c.y), QString::fromUtf8(c.dy), '.');
     EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join('|').toStdString();
     EXPECT_FALSE(edits.dYText || edits.yText);
-    EXPECT_EQ(axis.Minimum(), c.min);
-    EXPECT_EQ(axis.Maximum(), c.max);
-    EXPECT_EQ(axis.log, c.assignments);
+    EXPECT_EQ(range.Minimum(), c.min);
+    EXPECT_EQ(range.Maximum(), c.max);
+    EXPECT_EQ(range.log, c.assignments);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ApplyYRangeTest, testing::Values(
@@ -67,37 +69,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, ApplyYRangeTest, testing::Values(
     RangeCase{"ExponentHalfRange", " 12", "1e3", -988, 1012, {"min=-988", "max=1012"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ApplyYRange, BadCentreWritesBackTheCurrentCentreAndLeavesTheAxis)
+TEST(ApplyYRange, BadCentreWritesBackTheCurrentCentreAndLeavesTheRange)
 {
-    RecordingAxis axis(50, 150);
+    RecordingRange range(50, 150);
     testing_support::FakePrompts prompts;
-    const YRangeEdits edits = ApplyYRange(axis, prompts, QStringLiteral("1,5"), QStringLiteral("bad"), ',');
+    const YRangeEdits edits = ApplyYRange(range, prompts, QStringLiteral("1,5"), QStringLiteral("bad"), ',');
     EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error: Ошибка ввода Y")});
     ASSERT_TRUE(edits.yText);
     EXPECT_EQ(*edits.yText, QStringLiteral("100,00"));
     EXPECT_FALSE(edits.dYText);
-    EXPECT_TRUE(axis.log.isEmpty());
+    EXPECT_TRUE(range.log.isEmpty());
 }
 
 TEST(ApplyYRange, BadHalfRangeWritesBackTheCurrentHalfRange)
 {
-    RecordingAxis axis(-4000, 4000);
+    RecordingRange range(-4000, 4000);
     testing_support::FakePrompts prompts;
-    const YRangeEdits edits = ApplyYRange(axis, prompts, QStringLiteral("0"), QStringLiteral("12 "), '.');
+    const YRangeEdits edits = ApplyYRange(range, prompts, QStringLiteral("0"), QStringLiteral("12 "), '.');
     EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error: Ошибка ввода dY")});
     ASSERT_TRUE(edits.dYText);
     EXPECT_EQ(*edits.dYText, QStringLiteral("4000.00"));
-    EXPECT_TRUE(axis.log.isEmpty());
+    EXPECT_TRUE(range.log.isEmpty());
 }
 
 TEST(ApplyYRange, NegativeHalfRangeIsRefusedBeforeAnyBoundMoves)
 {
-    RecordingAxis axis(-4000, 4000);
+    RecordingRange range(-4000, 4000);
     testing_support::FakePrompts prompts;
-    const YRangeEdits edits = ApplyYRange(axis, prompts, QStringLiteral("10000"), QStringLiteral("-10"), '.');
+    const YRangeEdits edits = ApplyYRange(range, prompts, QStringLiteral("10000"), QStringLiteral("-10"), '.');
     EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error: ") + NegativeHalfRangeText()});
     EXPECT_FALSE(edits.dYText || edits.yText);
-    EXPECT_TRUE(axis.log.isEmpty());
+    EXPECT_TRUE(range.log.isEmpty());
 }
 
 // Texts that are numbers by their form but give no finite range: refused like
@@ -116,13 +118,13 @@ class UnboundedRange : public testing::TestWithParam<UnboundedCase> {};
 TEST_P(UnboundedRange, IsRefusedLikeATextThatIsNotANumber)
 {
     const UnboundedCase& c = GetParam();
-    RecordingAxis axis(50, 150);
+    RecordingRange range(50, 150);
     testing_support::FakePrompts prompts;
-    const YRangeEdits edits = ApplyYRange(axis, prompts, QString::fromUtf8(c.y), QString::fromUtf8(c.dy), '.');
+    const YRangeEdits edits = ApplyYRange(range, prompts, QString::fromUtf8(c.y), QString::fromUtf8(c.dy), '.');
     EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error: ") + QString::fromUtf8(c.box)});
     EXPECT_EQ(edits.yText.value_or(QStringLiteral("<none>")), QString::fromUtf8(c.yBack ? c.yBack : "<none>"));
     EXPECT_EQ(edits.dYText.value_or(QStringLiteral("<none>")), QString::fromUtf8(c.dYBack ? c.dYBack : "<none>"));
-    EXPECT_TRUE(axis.log.isEmpty());
+    EXPECT_TRUE(range.log.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnboundedRange, testing::Values(
@@ -138,24 +140,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnboundedRange, testing::Values(
 TEST(ApplyYRange, RangesNearTheEndsOfTheDoubleRangeAreWrittenBackFinite)
 {
     // 1e308 +- 7e307 is finite; its centre must not overflow when written back.
-    RecordingAxis axis(-4000, 4000);
+    RecordingRange range(-4000, 4000);
     testing_support::FakePrompts prompts;
-    ApplyYRange(axis, prompts, QStringLiteral("1e308"), QStringLiteral("7e307"), '.');
+    ApplyYRange(range, prompts, QStringLiteral("1e308"), QStringLiteral("7e307"), '.');
     ASSERT_TRUE(prompts.boxes.isEmpty());
-    EXPECT_EQ(axis.Maximum(), 1e308 + 7e307);
-    const YRangeEdits edits = ApplyYRange(axis, prompts, QStringLiteral("bad"), QStringLiteral("1"), '.');
+    EXPECT_EQ(range.Maximum(), 1e308 + 7e307);
+    const YRangeEdits edits = ApplyYRange(range, prompts, QStringLiteral("bad"), QStringLiteral("1"), '.');
     ASSERT_TRUE(edits.yText);
     EXPECT_EQ(*edits.yText, QStringLiteral("1E308"));
 }
 
-TEST(YAxis, RefusesAnAssignmentThatWouldInvertTheRange)
+TEST(AppliedYRange, RefusesAnAssignmentThatWouldInvertTheRange)
 {
-    RecordingAxis axis(0, 10);
-    EXPECT_THROW(axis.SetMinimum(11), std::runtime_error);
-    EXPECT_THROW(axis.SetMaximum(-1), std::runtime_error);
-    EXPECT_TRUE(axis.log.isEmpty());
-    axis.SetMinimum(10);
-    EXPECT_EQ(axis.Minimum(), 10);
+    RecordingRange range(0, 10);
+    EXPECT_THROW(range.SetMinimum(11), std::runtime_error);
+    EXPECT_THROW(range.SetMaximum(-1), std::runtime_error);
+    EXPECT_TRUE(range.log.isEmpty());
+    range.SetMinimum(10);
+    EXPECT_EQ(range.Minimum(), 10);
 }
 
 }  // namespace

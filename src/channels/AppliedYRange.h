@@ -1,5 +1,8 @@
 #pragma once
 
+// The applied Y range (what the Y/dY edits set) and the rule that sets it
+// from the edits' texts.
+
 #include "common/Prompts.h"
 
 #include <QString>
@@ -7,12 +10,13 @@
 
 namespace rm9::channels {
 
-// The chart's vertical axis bounds. Each assignment is checked against the
-// other bound as it stands: a Minimum above Maximum, or a Maximum below
+// The chart's applied vertical range: the bounds the Y/dY edits set, kept
+// apart from what a zoom shows. Each assignment is checked against the other
+// bound as it stands: a Minimum above Maximum, or a Maximum below
 // Minimum, is refused with CommandError and changes nothing.
-class YAxis {
+class AppliedYRange {
 public:
-    virtual ~YAxis() = default;
+    virtual ~AppliedYRange() = default;
     virtual double Minimum() const = 0;
     virtual double Maximum() const = 0;
     void SetMinimum(double value);
@@ -30,10 +34,10 @@ struct YRangeEdits {
     std::optional<QString> dYText;  // dY, the half-range
 };
 
-// Sets the axis from the texts of Edit2 (centre Y) and Edit1 (half-range dY).
-// Errors go to `prompts`: "Ошибка ввода Y", "Ошибка ввода dY", and a negative
-// half-range, which is refused before the axis is touched.
-YRangeEdits ApplyYRange(YAxis& axis, Prompts& prompts, const QString& yText,
+// Sets the range from the texts of the Y edit (centre) and the dY edit
+// (half-range). Errors go to `prompts`: "Ошибка ввода Y", "Ошибка ввода dY",
+// and a negative half-range, which is refused before the range is touched.
+YRangeEdits ApplyYRange(AppliedYRange& range, Prompts& prompts, const QString& yText,
                         const QString& dYText, QChar separator);
 
 // The message for a negative half-range.
