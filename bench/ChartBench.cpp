@@ -4,7 +4,9 @@
 // one channel, saving and loading one channel's graph file, and a click on a
 // channel box until its line is drawn, in the real main window. Resident
 // bytes per point are printed after loading 8 x 1 M and 8 x 7.8 M points and
-// for points appended one by one.
+// for points appended one by one. With --live-points every point is as a
+// recording makes it (X a whole number of ms, Y a float), which the store
+// holds compact; without, any doubles, which it holds as they are.
 #include "BenchWindow.h"
 #include "app/MainWindow.h"
 #include "ProcessFigures.h"
@@ -24,6 +26,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -36,12 +39,23 @@ using rm9::channels::Point;
 
 constexpr qsizetype kFullRun = 7'800'000;
 
+// --live-points: points shaped as a recording makes them.
+bool livePoints = false;
+
+// Point i of a run at 128 ms a point with Y `y`.
+Point Shaped(qsizetype i, double y)
+{
+    if (!livePoints)
+        return {i * 0.128, y};
+    return {static_cast<double>(i * 128) / 1000.0, static_cast<double>(static_cast<float>(y))};
+}
+
 std::vector<Point> Wave(qsizetype n, int k)
 {
     std::vector<Point> points;
     points.reserve(static_cast<size_t>(n));
     for (qsizetype i = 0; i < n; ++i)
-        points.push_back({i * 0.128, 1000.0 * k * std::sin(i * 1e-5 * k) + static_cast<double>(i % 97)});
+        points.push_back(Shaped(i, 1000.0 * k * std::sin(i * 1e-5 * k) + static_cast<double>(i % 97)));
     return points;
 }
 
@@ -82,8 +96,10 @@ void ReportResidentBytesPerPoint()
         const double cleared = ResidentBytes();
         // Appended one by one, as a recording does.
         for (int i = 0; i < 1'000'000; ++i) {
-            for (int k = 1; k <= 8; ++k)
-                w.window.Channels().SeriesOf(k).Append(i * 0.128, std::sin(i * 1e-3) * k);
+            for (int k = 1; k <= 8; ++k) {
+                const Point p = Shaped(i, std::sin(i * 1e-3) * k);
+                w.window.Channels().SeriesOf(k).Append(p.x, p.y);
+            }
         }
         std::printf("resident bytes per point appended live (8 x 1 M): %.2f\n",
                     static_cast<double>(ResidentBytes() - cleared) / 8e6);
@@ -155,8 +171,12 @@ void BM_AppendPoint(benchmark::State& state)
     rm9::channels::Series& series = chart.SeriesOf(1);
     series.SetActive(true);
     double x = 0;
+    qsizetype ms = 0;
     for (auto _ : state) {
-        series.Append(x, std::sin(x));
+        if (livePoints)  // 1 ms apart
+            series.Append(static_cast<double>(ms++) / 1000.0, static_cast<float>(std::sin(x)));
+        else
+            series.Append(x, std::sin(x));
         x += 0.001;
         if (series.Count() >= kFullRun) {
             state.PauseTiming();
@@ -228,6 +248,15 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--live-points") == 0) {
+            livePoints = true;
+            std::copy(argv + a + 1, argv + argc, argv + a);
+            --argc;
+            break;
+        }
+    }
+    std::printf("points: %s\n", livePoints ? "live-shaped (whole ms, float Y)" : "any doubles");
     benchmark::Initialize(&argc, argv);
     ReportResidentBytesPerPoint();
     benchmark::RunSpecifiedBenchmarks();

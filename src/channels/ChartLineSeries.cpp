@@ -4,13 +4,14 @@
 #include "channels/ChartLineSeries.h"
 
 #include "channels/ChartView.h"
+#include "channels/FilterSeries.h"
 
 namespace rm9::channels {
 
 void ChartLineSeries::Append(double x, double y)
 {
     PointStore& points = line_.Points();
-    const double previousX = points.Count() > 0 ? points.X(points.Count() - 1) : x;
+    const double previousX = points.Count() > 0 ? points.LastX() : x;
     points.Append(x, y);
     if (Active() && !chart_.ReplotPending() && chart_.Shows(previousX, x))
         chart_.RequestRedraw(RedrawCause::NewPoints);
@@ -50,6 +51,13 @@ void ChartLineSeries::SetAllY(const std::vector<double>& ys)
 {
     line_.Points().SetAllY(ys);
     Changed();
+}
+
+bool ChartLineSeries::SmoothInPlace(int a)
+{
+    SmoothStore(line_.Points(), a);
+    Changed();
+    return true;
 }
 
 void ChartLineSeries::SetActive(bool active)

@@ -26,12 +26,7 @@ public:
     void TakePoints(PointStore& points) override;
     std::vector<double> AllY() const override;
     void SetAllY(const std::vector<double>& ys) override;
-    bool EditStore(const std::function<void(PointStore&)>& edit) override
-    {
-        edit(line_.Points());
-        Changed();
-        return true;
-    }
+    bool SmoothInPlace(int a) override;
     bool Active() const override { return line_.visible(); }
     void SetActive(bool active) override;
     ChannelLine& Line() { return line_; }

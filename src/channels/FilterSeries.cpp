@@ -30,11 +30,15 @@ void FilterYs(Series& series, int a)
     series.SetAllY(y);
 }
 
+}  // namespace
+
 // The same passes on the store's own points: no copy of the Y values, and the
 // summary is rebuilt in the backward pass while each bucket is in the cache.
 // The same expression in the same order as above gives the same bits.
-void FilterStore(PointStore& store, int a)
+void SmoothStore(PointStore& store, int a)
 {
+    if (store.Count() < 2)
+        return;
     const double weight = a;
     const double divisor = a + 1.0;
     const qsizetype n = store.Count();
@@ -50,13 +54,11 @@ void FilterStore(PointStore& store, int a)
     store.RewriteY(1, n - 1, true, pass(store.Y(n - 1)));
 }
 
-}  // namespace
-
 void FilterSeries(Series& series, int a)
 {
     if (series.Count() < 2)
         return;
-    if (series.EditStore([a](PointStore& store) { FilterStore(store, a); }))
+    if (series.SmoothInPlace(a))
         return;
     FilterYs(series, a);
     ReturnFreedMemory();  // the working copy of the Y values is gone: give it back

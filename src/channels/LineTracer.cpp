@@ -84,11 +84,7 @@ void ScreenLines::AddRun(const PointStore& s, qsizetype from, qsizetype to, cons
 void ScreenLines::AddChunks(const PointStore& s, qsizetype from, qsizetype to, const LinearMap& x,
                             const LinearMap& y)
 {
-    for (qsizetype i = from; i < to;) {
-        const qsizetype end = std::min(to, s.ChunkEnd(i));
-        AddPoints(&s.At(i), end - i, x, y);
-        i = end;
-    }
+    s.ForEachSpan(from, to, [&](const Point* points, qsizetype n) { AddPoints(points, n, x, y); });
 }
 
 }  // namespace rm9::channels

@@ -1,17 +1,13 @@
+// PointStore: a channel's points in chunks with their min/max summary (see
+// PointStore.h); each chunk's form is PointChunk's.
 #include "channels/PointStore.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-#include <new>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
-#endif
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace rm9::channels {
@@ -38,78 +34,87 @@ PointStore::PointStore() = default;
 
 PointStore::~PointStore() = default;
 
-namespace {
-
-// Asks the system for all pages of a new block in one call: a page fault for
-// each 4 KiB page the first write meets costs far more, on some virtual
-// machines several microseconds a page. Only a hint: where the system cannot
-// do it, the pages come with the first writes as usual.
-void PopulatePages(void* block, size_t bytes)
+void PointStore::AddChunk(PointChunk chunk)
 {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const uintptr_t first = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes + page - 1) & ~(page - 1);
-    (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
-
-}  // namespace
-
-std::unique_ptr<PointStore::Chunk> PointStore::NewChunk()
-{
-    // The pages first, then the chunk's initial values are written into them.
-    void* memory = ::operator new(sizeof(Chunk));
-    PopulatePages(memory, sizeof(Chunk));
-    return std::unique_ptr<Chunk>(new (memory) Chunk());
-}
-
-void PointStore::AddChunk()
-{
-    chunks_.push_back(NewChunk());
+    chunks_.push_back(std::move(chunk));
     chunkExtents_.emplace_back();
     chunkFirstX_.push_back(0);
     chunkEndY_.push_back({0, 0});
 }
 
+void PointStore::ForEachSpan(qsizetype first, qsizetype last, const PointSpanVisitor& visit) const
+{
+    constexpr qsizetype kDecoded = 512;
+    Point decoded[kDecoded];
+    for (qsizetype end = 0; first < last; first = end) {
+        end = std::min(last, ChunkEnd(first));
+        const PointChunk& chunk = Chunk(first);
+        if (const Point* points = chunk.WidePoints()) {
+            visit(points + InChunk(first), end - first);
+            continue;
+        }
+        end = std::min(end, first + kDecoded);
+        chunk.Decode(InChunk(first), static_cast<size_t>(end - first), decoded);
+        visit(decoded, end - first);
+    }
+}
+
 void PointStore::Append(double x, double y)
 {
-    if (count_ > 0 && XBefore(x, X(count_ - 1))) {
-        // Out of order (rare): shift the later points up by one and insert.
-        const qsizetype at = UpperBound(x);
-        Append(X(count_ - 1), Y(count_ - 1));  // grows by one, summary kept
-        for (qsizetype i = count_ - 2; i > at; --i) {
-            Point& p = MutableAt(i);
-            p = At(i - 1);
-        }
-        MutableAt(at) = Point{x, y};
-        Resummarise(at);
-        ++revision_;
+    if (count_ > 0 && XBefore(x, lastX_)) {
+        Insert(UpperBound(x), Point{x, y});
         return;
     }
-    if ((count_ & (kChunkSize - 1)) == 0 && static_cast<size_t>(count_ >> kChunkShift) == chunks_.size())
-        AddChunk();
+    if ((count_ & (kChunkSize - 1)) == 0)
+        AddChunk(PointChunk::NewFor({x, y}));
     const size_t c = static_cast<size_t>(count_ >> kChunkShift);
-    const size_t inChunk = static_cast<size_t>(count_ & (kChunkSize - 1));
-    Chunk& chunk = *chunks_[c];
-    chunk.points[inChunk] = Point{x, y};
-    YExtent& bucket = chunk.buckets[inChunk >> kBucketShift];
-    if (inChunk % kBucketSize == 0)
-        bucket = YExtent{};
+    const size_t inChunk = InChunk(count_);
+    PointChunk& chunk = chunks_[c];
+    chunk.Put(inChunk, Point{x, y});
+    chunk.AddToSummary(inChunk, y);
     if (inChunk == 0) {
         chunkExtents_[c] = YExtent{};
         chunkFirstX_[c] = x;
         chunkEndY_[c].first = y;
     }
     chunkEndY_[c].last = y;
-    if (std::isfinite(y)) {
-        bucket.Add(y);
+    if (std::isfinite(y))
         chunkExtents_[c].Add(y);
-    }
+    lastX_ = x;
     ++count_;
+}
+
+void PointStore::Insert(qsizetype at, Point p)
+{
+    // Each chunk from the one of `at` is decoded, moved up by one with the
+    // point carried in at its front (or at `at`), and written back; a full
+    // chunk's last point is carried on to the next.
+    std::vector<Point> buffer(kChunkSize);
+    Point carry = p;
+    for (size_t c = static_cast<size_t>(at >> kChunkShift); c < chunks_.size(); ++c) {
+        const size_t length = static_cast<size_t>(ChunkLength(c));
+        const size_t from = c == static_cast<size_t>(at >> kChunkShift) ? InChunk(at) : 0;
+        chunks_[c].Decode(0, length, buffer.data());
+        const Point out = buffer[length - 1];
+        const size_t kept = length == kChunkSize ? length - 1 : length;
+        std::copy_backward(buffer.begin() + static_cast<qsizetype>(from), buffer.begin() + static_cast<qsizetype>(kept),
+                           buffer.begin() + static_cast<qsizetype>(kept + 1));
+        buffer[from] = carry;
+        carry = out;
+        chunks_[c].Assign(buffer.data(), kept + 1);
+        if (length < kChunkSize) {
+            ++count_;
+            Resummarise(at & ~(kChunkSize - 1));  // the chunk may have changed its form
+            ++revision_;
+            return;
+        }
+    }
+    // Every chunk was full: the last point starts a new one.
+    AddChunk(PointChunk::NewFor(carry));
+    chunks_.back().Put(0, carry);
+    ++count_;
+    Resummarise(at & ~(kChunkSize - 1));  // the chunk may have changed its form
+    ++revision_;
 }
 
 void PointStore::Clear()
@@ -122,7 +127,7 @@ void PointStore::Empty(bool giveBack)
     // The points of a long run go back to the system, not only to the heap,
     // where they would stay resident after the run was cleared.
     const bool large = chunks_.size() >= kReturnChunks;
-    std::vector<std::unique_ptr<Chunk>>().swap(chunks_);
+    std::vector<PointChunk>().swap(chunks_);
     std::vector<YExtent>().swap(chunkExtents_);
     std::vector<double>().swap(chunkFirstX_);
     std::vector<EndY>().swap(chunkEndY_);
@@ -134,10 +139,11 @@ void PointStore::Empty(bool giveBack)
 
 void PointStore::SetY(qsizetype i, double y)
 {
-    MutableAt(i).y = y;
+    const size_t c = static_cast<size_t>(i >> kChunkShift);
+    chunks_[c].SetY(InChunk(i), y, static_cast<size_t>(ChunkLength(c)));
     ++revision_;
     SummariseBucket(i >> kBucketShift);
-    SummariseChunk(static_cast<size_t>(i >> kChunkShift));
+    SummariseChunk(c);
 }
 
 void PointStore::ReplaceSorted(std::vector<Point> points)
@@ -150,10 +156,9 @@ void PointStore::ReplaceSorted(std::vector<Point> points)
     chunkFirstX_.reserve(chunkCount);
     chunkEndY_.reserve(chunkCount);
     for (size_t c = 0; c < chunkCount; ++c) {
-        AddChunk();
+        AddChunk(PointChunk());
         const size_t first = c << kChunkShift;
-        const size_t take = std::min<size_t>(kChunkSize, points.size() - first);
-        std::memcpy(chunks_[c]->points.data(), points.data() + first, take * sizeof(Point));
+        chunks_[c].Assign(points.data() + first, std::min<size_t>(kChunkSize, points.size() - first));
     }
     count_ = n;
     std::vector<Point>().swap(points);  // the caller's copy goes now, not when the load returns
@@ -171,10 +176,10 @@ bool PointStore::Load(qsizetype count, const std::function<bool(Point* at, qsize
         chunkFirstX_.reserve(chunkCount);
         chunkEndY_.reserve(chunkCount);
         for (size_t c = 0; c < chunkCount; ++c)
-            AddChunk();
+            AddChunk(PointChunk());
         for (size_t c = 0; c < chunkCount; ++c) {
-            const qsizetype first = static_cast<qsizetype>(c) << kChunkShift;
-            if (!read(chunks_[c]->points.data(), std::min(kChunkSize, count - first))) {
+            const qsizetype n = std::min(kChunkSize, count - (static_cast<qsizetype>(c) << kChunkShift));
+            if (!chunks_[c].ReadPoints(static_cast<size_t>(n), [&](Point* at, size_t) { return read(at, n); })) {
                 Empty(true);
                 return false;
             }
@@ -190,88 +195,6 @@ bool PointStore::Load(qsizetype count, const std::function<bool(Point* at, qsize
     return true;
 }
 
-namespace {
-
-// Points sorted by X over whole chunks, all full but the last (a chunk's
-// type is the store's own).
-template <typename ChunkPtr>
-struct SortedRun {
-    std::vector<ChunkPtr> chunks;
-    qsizetype count = 0;
-
-    Point& At(qsizetype k)
-    {
-        return chunks[static_cast<size_t>(k >> PointStore::kChunkShift)]
-            ->points[static_cast<size_t>(k & (PointStore::kChunkSize - 1))];
-    }
-    // Point k has moved on: when it was the last of its chunk, the chunk goes.
-    void Done(qsizetype k)
-    {
-        if (((k + 1) & (PointStore::kChunkSize - 1)) == 0 || k + 1 == count)
-            chunks[static_cast<size_t>(k >> PointStore::kChunkShift)].reset();
-    }
-};
-
-// The points of `a` and then `b` (in file order) as one sorted run; the
-// chunks of both are given back as they are emptied, so the merge holds at
-// most two chunks beyond its points.
-template <typename ChunkPtr, typename NewChunk>
-SortedRun<ChunkPtr> Merge(SortedRun<ChunkPtr>& a, SortedRun<ChunkPtr>& b, NewChunk newChunk)
-{
-    SortedRun<ChunkPtr> out;
-    out.count = a.count + b.count;
-    out.chunks.reserve(static_cast<size_t>((out.count + PointStore::kChunkSize - 1) >> PointStore::kChunkShift));
-    qsizetype i = 0;
-    qsizetype j = 0;
-    for (qsizetype k = 0; k < out.count; ++k) {
-        if ((k & (PointStore::kChunkSize - 1)) == 0)
-            out.chunks.push_back(newChunk());
-        // The later run's point goes first only when its X is before: equal
-        // X keep their file order.
-        if (i == a.count || (j < b.count && PointStore::XBefore(b.At(j).x, a.At(i).x))) {
-            out.At(k) = b.At(j);
-            b.Done(j++);
-        } else {
-            out.At(k) = a.At(i);
-            a.Done(i++);
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
-void PointStore::SortStably()
-{
-    bool sorted = true;
-    for (qsizetype i = 1; i < count_ && sorted; ++i)
-        sorted = !XBefore(X(i), X(i - 1));
-    if (sorted)
-        return;
-    // Each chunk on its own, then runs of chunks merged pairwise: the whole
-    // sort needs a few chunks beyond the points.
-    using Run = SortedRun<std::unique_ptr<Chunk>>;
-    std::vector<Run> runs(chunks_.size());
-    for (size_t c = 0; c < chunks_.size(); ++c) {
-        Point* points = chunks_[c]->points.data();
-        std::stable_sort(points, points + ChunkLength(c),
-                         [](const Point& a, const Point& b) { return XBefore(a.x, b.x); });
-        runs[c].count = ChunkLength(c);
-        runs[c].chunks.push_back(std::move(chunks_[c]));
-    }
-    chunks_.clear();
-    while (runs.size() > 1) {
-        std::vector<Run> merged;
-        merged.reserve((runs.size() + 1) / 2);
-        for (size_t r = 0; r + 1 < runs.size(); r += 2)
-            merged.push_back(Merge(runs[r], runs[r + 1], &PointStore::NewChunk));
-        if (runs.size() % 2 != 0)
-            merged.push_back(std::move(runs.back()));
-        runs = std::move(merged);
-    }
-    chunks_ = std::move(runs.front().chunks);
-}
-
 void PointStore::TakePoints(PointStore& other)
 {
     if (&other == this)
@@ -282,6 +205,7 @@ void PointStore::TakePoints(PointStore& other)
     chunkFirstX_.swap(other.chunkFirstX_);
     chunkEndY_.swap(other.chunkEndY_);
     std::swap(count_, other.count_);
+    std::swap(lastX_, other.lastX_);
     revision_ = revision;  // never a revision either store had: nothing read of them holds
     other.Empty(true);
 }
@@ -291,23 +215,27 @@ std::vector<double> PointStore::AllY() const
     std::vector<double> ys(static_cast<size_t>(count_));
     for (size_t c = 0; c < chunks_.size(); ++c) {
         const size_t first = c << kChunkShift;
-        const size_t n = std::min<size_t>(kChunkSize, ys.size() - first);
-        const Point* points = chunks_[c]->points.data();
+        const size_t n = static_cast<size_t>(ChunkLength(c));
         for (size_t i = 0; i < n; ++i)
-            ys[first + i] = points[i].y;
+            ys[first + i] = chunks_[c].Y(i);
     }
     return ys;
 }
 
 void PointStore::SetAllY(const std::vector<double>& ys)
 {
+    // Each chunk decoded, given its new Y and written back: compact again
+    // when every new Y is a float.
     const size_t n = std::min(static_cast<size_t>(count_), ys.size());
+    std::vector<Point> buffer(static_cast<size_t>(std::min(kChunkSize, count_)));
     for (size_t c = 0; (c << kChunkShift) < n; ++c) {
         const size_t first = c << kChunkShift;
-        const size_t take = std::min<size_t>(kChunkSize, n - first);
-        Point* points = chunks_[c]->points.data();
+        const size_t length = static_cast<size_t>(ChunkLength(c));
+        const size_t take = std::min(length, n - first);
+        chunks_[c].Decode(0, length, buffer.data());
         for (size_t i = 0; i < take; ++i)
-            points[i].y = ys[first + i];
+            buffer[i].y = ys[first + i];
+        chunks_[c].Assign(buffer.data(), length);
     }
     ++revision_;
     Resummarise(0);
@@ -322,10 +250,19 @@ qsizetype PointStore::PartitionPoint(PointIsBefore before) const
     const qsizetype chunk = (chunkEnd - chunkFirstX_.begin()) - 1;
     if (chunk < 0)
         return 0;
-    const Point* points = chunks_[static_cast<size_t>(chunk)]->points.data();
-    const qsizetype inChunk = std::min(kChunkSize, count_ - (chunk << kChunkShift));
-    const Point* at = std::partition_point(points, points + inChunk, [&](const Point& p) { return before(p.x); });
-    return (chunk << kChunkShift) + (at - points);
+    const PointChunk& points = chunks_[static_cast<size_t>(chunk)];
+    size_t first = 0;
+    size_t n = static_cast<size_t>(ChunkLength(static_cast<size_t>(chunk)));
+    while (n > 0) {
+        const size_t half = n / 2;
+        if (before(points.X(first + half))) {
+            first += half + 1;
+            n -= half + 1;
+        } else {
+            n = half;
+        }
+    }
+    return (chunk << kChunkShift) + static_cast<qsizetype>(first);
 }
 
 qsizetype PointStore::LowerBound(double x) const
@@ -402,7 +339,7 @@ YExtent PointStore::Extent(qsizetype first, qsizetype last) const
     while (first < last && (first & (kBucketSize - 1)) != 0)
         AddFinite(e, Y(first++));
     while (first + kBucketSize <= last && (first & (kChunkSize - 1)) != 0) {
-        e.Add(chunks_[static_cast<size_t>(first >> kChunkShift)]->buckets[static_cast<size_t>((first & (kChunkSize - 1)) >> kBucketShift)]);
+        e.Add(Chunk(first).Bucket(InChunk(first) >> kBucketShift));
         first += kBucketSize;
     }
     while (first + kChunkSize <= last) {
@@ -410,7 +347,7 @@ YExtent PointStore::Extent(qsizetype first, qsizetype last) const
         first += kChunkSize;
     }
     while (first + kBucketSize <= last) {
-        e.Add(chunks_[static_cast<size_t>(first >> kChunkShift)]->buckets[static_cast<size_t>((first & (kChunkSize - 1)) >> kBucketShift)]);
+        e.Add(Chunk(first).Bucket(InChunk(first) >> kBucketShift));
         first += kBucketSize;
     }
     while (first < last)
@@ -439,34 +376,36 @@ YExtent PointStore::XExtent() const
 
 size_t PointStore::HeldBytes() const
 {
-    return chunks_.size() * sizeof(Chunk) + chunks_.capacity() * sizeof(void*)
-        + chunkExtents_.capacity() * sizeof(YExtent) + chunkFirstX_.capacity() * sizeof(double)
-        + chunkEndY_.capacity() * sizeof(EndY);
+    size_t bytes = chunks_.capacity() * sizeof(PointChunk) + chunkExtents_.capacity() * sizeof(YExtent)
+        + chunkFirstX_.capacity() * sizeof(double) + chunkEndY_.capacity() * sizeof(EndY);
+    for (const PointChunk& chunk : chunks_)
+        bytes += chunk.HeldBytes();
+    return bytes;
+}
+
+size_t PointStore::CompactChunks() const
+{
+    return static_cast<size_t>(std::count_if(chunks_.begin(), chunks_.end(), [](const PointChunk& c) { return c.Compact(); }));
 }
 
 void PointStore::SummariseBucket(qsizetype bucket)
 {
     const qsizetype first = bucket << kBucketShift;
     const qsizetype n = std::min(kBucketSize, count_ - first);
-    Chunk& chunk = *chunks_[static_cast<size_t>(first >> kChunkShift)];
-    const Point* points = chunk.points.data() + (first & (kChunkSize - 1));
-    YExtent e;
-    for (qsizetype i = 0; i < n; ++i)
-        AddFinite(e, points[i].y);
-    chunk.buckets[static_cast<size_t>((first & (kChunkSize - 1)) >> kBucketShift)] = e;
+    Chunk(first).SummariseBucket(InChunk(first) >> kBucketShift, static_cast<size_t>(n));
 }
 
 void PointStore::SummariseChunk(size_t chunk)
 {
     const qsizetype first = static_cast<qsizetype>(chunk) << kChunkShift;
-    const qsizetype buckets = (std::min(first + kChunkSize, count_) - first + kBucketSize - 1) >> kBucketShift;
-    YExtent e;
-    for (qsizetype b = 0; b < buckets; ++b)
-        e.Add(chunks_[chunk]->buckets[static_cast<size_t>(b)]);
-    chunkExtents_[chunk] = e;
     const qsizetype length = std::min(first + kChunkSize, count_) - first;
+    const size_t buckets = static_cast<size_t>((length + kBucketSize - 1) >> kBucketShift);
+    YExtent e;
+    for (size_t b = 0; b < buckets; ++b)
+        e.Add(chunks_[chunk].Bucket(b));
+    chunkExtents_[chunk] = e;
     if (length > 0)
-        chunkEndY_[chunk] = {chunks_[chunk]->points[0].y, chunks_[chunk]->points[static_cast<size_t>(length - 1)].y};
+        chunkEndY_[chunk] = {chunks_[chunk].Y(0), chunks_[chunk].Y(static_cast<size_t>(length - 1))};
 }
 
 void PointStore::Resummarise(qsizetype from)
@@ -477,8 +416,10 @@ void PointStore::Resummarise(qsizetype from)
     const size_t chunks = static_cast<size_t>((count_ + kChunkSize - 1) >> kChunkShift);
     for (size_t c = static_cast<size_t>(from >> kChunkShift); c < chunks; ++c) {
         SummariseChunk(c);
-        chunkFirstX_[c] = chunks_[c]->points[0].x;
+        chunkFirstX_[c] = chunks_[c].X(0);
     }
+    if (count_ > 0)
+        lastX_ = X(count_ - 1);  // a load, a replace or an insert may have changed it
 }
 
 }  // namespace rm9::channels

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channels/PointChunk.h"
 #include "channels/Series.h"
 #include "channels/XOrder.h"
 
@@ -15,35 +16,14 @@
 
 namespace rm9::channels {
 
-// The least and the greatest finite Y of a run of points; empty (min > max)
-// when the run has no finite Y.
-struct YExtent {
-    double min = std::numeric_limits<double>::infinity();
-    double max = -std::numeric_limits<double>::infinity();
-    bool Empty() const { return !(min <= max); }
-    void Add(double y)
-    {
-        if (y < min)
-            min = y;
-        if (y > max)
-            max = y;
-    }
-    void Add(const YExtent& e)
-    {
-        if (e.min < min)
-            min = e.min;
-        if (e.max > max)
-            max = e.max;
-    }
-};
-
 // Gives memory freed by the program back to the system (glibc keeps freed
 // blocks of the heap otherwise): after a load, a clear or a filter of millions
 // of points, what the process holds is what its data needs.
 void ReturnFreedMemory();
 
 // The points of one channel, held once, in fixed-size chunks (no doubling
-// slack, no big block to copy when it grows), with a min/max summary of Y per
+// slack, no big block to copy when it grows), each compact when its points
+// are live-shaped and in doubles otherwise (PointChunk.h), with a min/max summary of Y per
 // bucket of points and per chunk. The summary answers "least and greatest Y
 // of points i..j" in time bounded by the chunk and bucket sizes and the number
 // of chunks spanned, so drawing a million points into a few hundred pixel
@@ -75,22 +55,17 @@ public:
     // order: what was read of points [0, n) stays true while the revision
     // stays the same, however many points are appended after them.
     quint64 Revision() const { return revision_; }
-    const Point& At(qsizetype i) const
-    {
-        return chunks_[static_cast<size_t>(i >> kChunkShift)]->points[static_cast<size_t>(i & (kChunkSize - 1))];
-    }
-    // Points [i, ChunkEnd(i)) lie one after another in memory.
+    Point At(qsizetype i) const { return Chunk(i).At(InChunk(i)); }
+    // The end of the chunk holding point i: [i, ChunkEnd(i)) share one chunk.
     qsizetype ChunkEnd(qsizetype i) const { return std::min(count_, (i | (kChunkSize - 1)) + 1); }
-    // Calls `visit` for the points [first, last) in order, a chunk's run at a time.
-    void ForEachSpan(qsizetype first, qsizetype last, const PointSpanVisitor& visit) const
-    {
-        for (qsizetype end = 0; first < last; first = end) {
-            end = std::min(last, ChunkEnd(first));
-            visit(&At(first), end - first);
-        }
-    }
-    double X(qsizetype i) const { return At(i).x; }
-    double Y(qsizetype i) const { return At(i).y; }
+    // Calls `visit` for the points [first, last) in order, a run at a time:
+    // a chunk of doubles as it lies, a compact one decoded a few hundred
+    // points at a time into a buffer that lives for the call of `visit`.
+    void ForEachSpan(qsizetype first, qsizetype last, const PointSpanVisitor& visit) const;
+    double X(qsizetype i) const { return Chunk(i).X(InChunk(i)); }
+    // X(Count() - 1), kept beside the chunks: an append reads it with no decoding.
+    double LastX() const { return lastX_; }
+    double Y(qsizetype i) const { return Chunk(i).Y(InChunk(i)); }
     // Y(i), read from the chunks' small arrays when i begins or ends a chunk.
     double YAtChunkStart(qsizetype i) const
     {
@@ -104,12 +79,12 @@ public:
     void Append(double x, double y);
     void Clear();
     // Fills an empty store with `count` points in any order, read straight
-    // into its chunks, and sorts them stably by X: a file of millions of
-    // points is loaded with no second copy of it. read(at, n) writes the next
-    // n points at `at`; when it returns false the store is left empty and so
-    // is Load's answer. All the chunks are taken before the first read, so
-    // running out of memory (std::bad_alloc, which is passed on) is met
-    // early; on any exception the store is left empty.
+    // into its chunks (each then kept compact where its points fit), and
+    // sorts them stably by X: a file of millions of points is loaded with no
+    // second copy of it. read(at, n) writes the next n points at `at`; when
+    // it returns false the store is left empty and so is Load's answer.
+    // Running out of memory (std::bad_alloc, which is passed on) or any
+    // other exception leaves the store empty.
     bool Load(qsizetype count, const std::function<bool(Point* at, qsizetype n)>& read);
     // Takes the points of `other`, which is left empty; needs no memory.
     void TakePoints(PointStore& other);
@@ -126,14 +101,9 @@ public:
     template <typename Step>
     void RewriteY(qsizetype first, qsizetype last, bool backward, Step step);
 
-    // The points chunk by chunk, for readers of the whole series: chunk c
-    // holds the points from index c * kChunkSize, ChunkLength(c) of them.
-    size_t ChunkCount() const { return static_cast<size_t>((count_ + kChunkSize - 1) >> kChunkShift); }
-    const Point* ChunkPoints(size_t c) const { return chunks_[c]->points.data(); }
-    qsizetype ChunkLength(size_t c) const
-    {
-        return std::min(kChunkSize, count_ - (static_cast<qsizetype>(c) << kChunkShift));
-    }
+    size_t ChunkCount() const { return chunks_.size(); }
+    // Chunks held compact (for measurements and tests).
+    size_t CompactChunks() const;
 
     // First index whose X is not less than x (NaN X counts as greater than every number).
     qsizetype LowerBound(double x) const;
@@ -163,10 +133,13 @@ public:
     size_t HeldBytes() const;
 
 private:
-    struct Chunk {
-        std::array<Point, kChunkSize> points;
-        std::array<YExtent, kBucketsPerChunk> buckets;
-    };
+    const PointChunk& Chunk(qsizetype i) const { return chunks_[static_cast<size_t>(i >> kChunkShift)]; }
+    PointChunk& Chunk(qsizetype i) { return chunks_[static_cast<size_t>(i >> kChunkShift)]; }
+    static size_t InChunk(qsizetype i) { return static_cast<size_t>(i & (kChunkSize - 1)); }
+    qsizetype ChunkLength(size_t c) const
+    {
+        return std::min(kChunkSize, count_ - (static_cast<qsizetype>(c) << kChunkShift));
+    }
     // Recomputes the summary of the buckets from the one holding point `from` to the end.
     void Resummarise(qsizetype from);
     // Empties the store; the memory goes back to the system if `giveBack`
@@ -174,17 +147,15 @@ private:
     void Empty(bool giveBack);
     void SummariseBucket(qsizetype bucket);
     void SummariseChunk(size_t chunk);
-    static std::unique_ptr<Chunk> NewChunk();
-    void AddChunk();
+    void AddChunk(PointChunk chunk);
+    // Inserts a point before the last one (out of order, rare): the later
+    // points move up by one, chunk by chunk.
+    void Insert(qsizetype at, Point p);
     // Sorts the points stably into the store's order (Load); the summary is
     // brought up to date by the caller.
     void SortStably();
-    Point& MutableAt(qsizetype i)
-    {
-        return chunks_[static_cast<size_t>(i >> kChunkShift)]->points[static_cast<size_t>(i & (kChunkSize - 1))];
-    }
 
-    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::vector<PointChunk> chunks_;
     // Where the partition point of a monotone predicate on the points lies:
     // found first among the chunks' first X (a small array that stays in the
     // cache), then inside one chunk.
@@ -201,6 +172,7 @@ private:
     };
     std::vector<EndY> chunkEndY_;
     qsizetype count_ = 0;
+    double lastX_ = 0;  // X(count_ - 1) when count_ > 0
     quint64 revision_ = 0;
 };
 
@@ -217,22 +189,35 @@ void PointStore::RewriteY(qsizetype first, qsizetype last, bool backward, Step s
     for (qsizetype k = 0; k <= lastBucket - firstBucket; ++k) {
         const qsizetype b = backward ? lastBucket - k : firstBucket + k;
         const qsizetype begin = b << kBucketShift;
-        Point* points = &MutableAt(begin);
-        const qsizetype from = std::max(first, begin) - begin;
-        const qsizetype to = std::min(last, begin + kBucketSize) - begin;
-        if (backward) {
-            for (qsizetype i = to - 1; i >= from; --i)
-                points[i].y = step(points[i].y);
+        const size_t c = static_cast<size_t>(begin >> kChunkShift);
+        PointChunk& chunk = chunks_[c];
+        const size_t length = static_cast<size_t>(ChunkLength(c));
+        const size_t at = InChunk(begin);
+        const size_t from = at + static_cast<size_t>(std::max(first, begin) - begin);
+        const size_t to = at + static_cast<size_t>(std::min(last, begin + kBucketSize) - begin);
+        // A Y that is no float any more widens the chunk (SetY): the rest of
+        // it is then written as doubles.
+        if (Point* points = chunk.WidePoints()) {
+            if (backward) {
+                for (size_t i = to; i-- > from;)
+                    points[i].y = step(points[i].y);
+            } else {
+                for (size_t i = from; i < to; ++i)
+                    points[i].y = step(points[i].y);
+            }
+        } else if (backward) {
+            for (size_t i = to; i-- > from;)
+                chunk.SetY(i, step(chunk.Y(i)), length);
         } else {
-            for (qsizetype i = from; i < to; ++i)
-                points[i].y = step(points[i].y);
+            for (size_t i = from; i < to; ++i)
+                chunk.SetY(i, step(chunk.Y(i)), length);
         }
         SummariseBucket(b);
         // The chunk is done when its last bucket in the order of the pass is.
         const bool chunkDone = backward ? (b % kBucketsPerChunk == 0 || b == firstBucket)
                                         : ((b + 1) % kBucketsPerChunk == 0 || b == lastBucket);
         if (chunkDone)
-            SummariseChunk(static_cast<size_t>(b / kBucketsPerChunk));
+            SummariseChunk(c);
     }
 }
 

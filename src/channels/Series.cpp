@@ -44,8 +44,8 @@ void Series::TakePoints(PointStore& points)
 {
     std::vector<Point> copy;
     copy.reserve(static_cast<size_t>(points.Count()));
-    for (size_t c = 0; c < points.ChunkCount(); ++c)
-        copy.insert(copy.end(), points.ChunkPoints(c), points.ChunkPoints(c) + points.ChunkLength(c));
+    points.ForEachSpan(0, points.Count(),
+                       [&copy](const Point* run, qsizetype n) { copy.insert(copy.end(), run, run + n); });
     points.Clear();
     ReplaceSorted(std::move(copy));
 }

@@ -14,7 +14,8 @@ struct Point {
 };
 
 // Called with runs of points that lie one after another in memory:
-// visit(points, n) reads points[0] .. points[n - 1].
+// visit(points, n) reads points[0] .. points[n - 1], which stay valid only
+// for that call (a compact store hands out points decoded into a buffer).
 using PointSpanVisitor = std::function<void(const Point* points, qsizetype n)>;
 
 // The points of one channel. Points stay in ascending X; points with equal X
@@ -51,15 +52,15 @@ public:
     // Calls `visit` for the points [first, last) in order, a run at a time,
     // so that whole-series work (saving) reads millions of points without a
     // virtual call a point. Over the chunks of the series' store where it has
-    // one, in one run for a vector series, else over copies of a few hundred
-    // points.
+    // one (PointStore::ForEachSpan), in one run for a vector series, else over
+    // copies of a few hundred points.
     virtual void ForEachSpan(qsizetype first, qsizetype last, const PointSpanVisitor& visit) const;
-    // Runs `edit`, which changes Y values only (smoothing), on that store in
-    // place and shows the result; returns false, running nothing, when the
-    // series has no store.
-    virtual bool EditStore(const std::function<void(PointStore&)>& edit)
+    // Smooths the Y values in place with coefficient a, as FilterSeries does
+    // (SmoothStore, FilterSeries.h), on the series' own store, and shows the
+    // result; returns false, changing nothing, when the series has no store.
+    virtual bool SmoothInPlace(int a)
     {
-        (void)edit;
+        (void)a;
         return false;
     }
 

@@ -37,11 +37,10 @@ public:
     {
         // As Replaced does, straight from the store's chunks.
         journal_.Cleared(channel_);
-        for (size_t c = 0; c < points.ChunkCount(); ++c) {
-            const channels::Point* p = points.ChunkPoints(c);
-            for (qsizetype i = 0; i < points.ChunkLength(c); ++i)
+        points.ForEachSpan(0, points.Count(), [this](const channels::Point* p, qsizetype n) {
+            for (qsizetype i = 0; i < n; ++i)
                 journal_.Point(channel_, p[i].x, p[i].y);
-        }
+        });
         Inner().TakePoints(points);
     }
     bool Active() const override { return Inner().Active(); }
@@ -62,10 +61,10 @@ public:
     {
         Inner().ForEachSpan(first, last, visit);
     }
-    bool EditStore(const std::function<void(channels::PointStore&)>& edit) override
+    bool SmoothInPlace(int a) override
     {
         channels::Series& inner = Inner();
-        if (!inner.EditStore(edit))
+        if (!inner.SmoothInPlace(a))
             return false;
         journal_.YValues(channel_, 0, inner.AllY());
         return true;

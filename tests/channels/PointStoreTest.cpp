@@ -49,6 +49,9 @@ void ExpectMatches(const PointStore& store, const VectorSeries& expected, std::m
         ASSERT_TRUE(SameBits(store.YAtChunkEnd(i), expected.Y(i))) << "point " << i;
     }
     const qsizetype n = expected.Count();
+    if (n > 0) {
+        ASSERT_TRUE(SameBits(store.LastX(), expected.X(n - 1)));
+    }
     std::uniform_int_distribution<qsizetype> index(0, n);
     for (int q = 0; q < 300; ++q) {
         qsizetype a = index(random);
@@ -62,6 +65,21 @@ void ExpectMatches(const PointStore& store, const VectorSeries& expected, std::m
             ASSERT_EQ(got.min, want.min) << a << ".." << b;
             ASSERT_EQ(got.max, want.max) << a << ".." << b;
         }
+    }
+    // Runs handed out by ForEachSpan are the points, bit for bit, in order.
+    for (int q = 0; q < 3; ++q) {
+        qsizetype a = q == 0 ? 0 : index(random);
+        qsizetype b = q == 0 ? n : index(random);
+        if (a > b)
+            std::swap(a, b);
+        qsizetype at = a;
+        store.ForEachSpan(a, b, [&](const Point* run, qsizetype k) {
+            for (qsizetype i = 0; i < k; ++i, ++at) {
+                ASSERT_LT(at, b);
+                ASSERT_TRUE(SameBits(run[i].x, expected.X(at)) && SameBits(run[i].y, expected.Y(at))) << "span point " << at;
+            }
+        });
+        ASSERT_EQ(at, b);
     }
     const YExtent whole = store.Extent(0, n);
     const YExtent wantWhole = BruteExtent(expected, 0, n);
@@ -286,15 +304,176 @@ TEST(PointStore, TakingPointsMovesThemAndChangesTheRevision)
     EXPECT_EQ(loaded.ChunkCount(), 0u);
 }
 
-// The memory held stays close to 16 bytes a point: fixed chunks, no doubling.
-TEST(PointStore, HoldsLittleMoreThanSixteenBytesAPoint)
+// The memory held: live points (whole ms, float Y) about 6.2 bytes a point,
+// any other points close to 16; fixed chunks, no doubling.
+TEST(PointStore, HoldsLivePointsCompactAndOthersInLittleMoreThanSixteenBytes)
 {
-    PointStore store;
     constexpr int kPoints = 1 << 20;
-    for (int i = 0; i < kPoints; ++i)
-        store.Append(i, i);
-    EXPECT_LE(static_cast<double>(store.HeldBytes()) / kPoints, 16.4);
+    PointStore live;
+    PointStore other;
+    for (int i = 0; i < kPoints; ++i) {
+        live.Append(static_cast<double>(i * 128LL) / 1000.0, static_cast<float>(std::sin(i * 1e-3)));
+        other.Append(i * 0.128, std::sin(i * 1e-3));
+    }
+    EXPECT_EQ(live.CompactChunks(), live.ChunkCount());
+    EXPECT_LE(static_cast<double>(live.HeldBytes()) / kPoints, 6.3);
+    EXPECT_EQ(other.CompactChunks(), 0u);
+    EXPECT_LE(static_cast<double>(other.HeldBytes()) / kPoints, 16.4);
 }
+
+// One point that a compact chunk cannot give back bit for bit makes its own
+// chunk (and only it) hold doubles, wherever in the chunk it comes; the
+// values, the summary and the spans stay exact.
+struct OddPoint {
+    const char* what;
+    double xOffset;  // added to this point's X (NaN: a NaN X)
+    double pause;    // seconds added to the X of this point and all later ones
+    double y;
+    int fitsAt;      // a pause fits where it starts a bucket (64) or a chunk (4096); 0: never
+};
+
+class PointStoreOddPoints : public testing::TestWithParam<OddPoint> {};
+
+TEST_P(PointStoreOddPoints, WidenOnlyTheirChunk)
+{
+    const OddPoint& odd = GetParam();
+    for (const int at : {0, 63, 64, 2000, 4095}) {
+        PointStore store;
+        VectorSeries expected;
+        for (int i = 0; i < 3 * 4096; ++i) {
+            double x = static_cast<double>(i * 100LL) / 1000.0 + (i >= 4096 + at ? odd.pause : 0.0);
+            double y = static_cast<float>(i % 200 - 100.5);
+            if (i == 4096 + at) {
+                x += odd.xOffset;  // a NaN X goes after all the others: into the last chunk
+                y = odd.y;
+            }
+            store.Append(x, y);
+            expected.Append(x, y);
+        }
+        std::mt19937 random(static_cast<unsigned>(at));
+        ExpectMatches(store, expected, random);
+        const bool fits = odd.fitsAt > 0 && at % odd.fitsAt == 0;
+        EXPECT_EQ(store.CompactChunks(), fits ? 3u : 2u) << odd.what << " at " << at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PointStore, PointStoreOddPoints,
+    testing::Values(OddPoint{"yNotAFloat", 0, 0, 0.1, 0}, OddPoint{"yHuge", 0, 0, 1e300, 0},
+                    OddPoint{"yTiny", 0, 0, 5e-324, 0},
+                    OddPoint{"yNaNPayload", 0, 0, std::bit_cast<double>(quint64(0x7ff8000000000001)), 0},
+                    OddPoint{"ySignallingNaN", 0, 0, -std::bit_cast<double>(quint64(0x7ff0000000000001)), 0},
+                    OddPoint{"xNotWholeMs", 0.0004, 0, 1, 0}, OddPoint{"xNaN", kNaN, 0, 2, 0},
+                    OddPoint{"aPauseInABucket", 0, 70.0, 1, 64}, OddPoint{"aPauseOfMonths", 0, 5.0e6, 1, 4096}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Random runs of every change the store knows, on live-shaped points and on
+// any doubles, against the plain vector series: the same points bit for bit,
+// the same summary, the same spans. Live points stay compact meanwhile.
+class PointStoreRandomRuns : public testing::TestWithParam<int> {};
+
+// A point as the instrument gives it (whole ms, float Y) or, now and then, not.
+Point RandomPoint(std::mt19937& random, qint64& ms, bool live)
+{
+    const int roll = static_cast<int>(random() % 1000);
+    ms += roll < 3 ? 70000 : static_cast<qint64>(random() % 300);
+    const qint64 t = roll >= 3 && roll < 8 ? ms - static_cast<qint64>(random() % 20000) : ms;  // late
+    Point p{static_cast<double>(t) / 1000.0, static_cast<float>(static_cast<int>(random() % 20001) - 10000) / 7.0f};
+    if (!live || roll == 10)
+        p = {p.x + (random() % 3) * 1e-9, p.y / 3.0};
+    if (roll == 11)
+        p.y = kNaN;
+    if (roll == 12)
+        p.y = -0.0;
+    if (roll == 13)
+        p.x = kNaN;
+    return p;
+}
+
+void RandomChange(PointStore& store, VectorSeries& expected, std::mt19937& random, qint64& ms)
+{
+    const int op = static_cast<int>(random() % 100);
+    const qsizetype n = store.Count();
+    auto index = [&] { return n == 0 ? 0 : static_cast<qsizetype>(random() % static_cast<unsigned>(n)); };
+    if (op < 60) {  // a run of live points, some late or odd
+        for (int k = static_cast<int>(random() % 3000); k > 0; --k) {
+            const Point p = RandomPoint(random, ms, true);
+            store.Append(p.x, p.y);
+            expected.Append(p.x, p.y);
+        }
+    } else if (op < 70 && n > 0) {  // one Y: a float again, or not
+        const qsizetype i = index();
+        const double y = random() % 2 ? double(float(expected.Y(i) * 2)) : expected.Y(i) / 3;
+        store.SetY(i, y);
+        expected.SetY(i, y);
+    } else if (op < 78 && n > 0) {  // a smoothing-like pass over a range
+        qsizetype a = index();
+        qsizetype b = index();
+        if (a > b)
+            std::swap(a, b);
+        const bool floats = random() % 2 == 0;
+        auto step = [floats](double y) { return floats ? double(float(y * 0.5)) : y * 0.3 + 1; };
+        store.RewriteY(a, b + 1, random() % 2 == 0, step);
+        for (qsizetype i = a; i <= b && i < n; ++i)
+            expected.SetY(i, step(expected.Y(i)));
+    } else if (op < 84) {  // every Y at once, floats or not
+        std::vector<double> ys = store.AllY();
+        if (random() % 3 == 0)
+            ys.resize(random() % (ys.size() + 1));  // the first ones only
+        const bool floats = random() % 2 == 0;
+        for (double& y : ys)
+            y = floats ? double(float(y + 1)) : y + 0.1;
+        store.SetAllY(ys);
+        expected.SetAllY(ys);
+    } else if (op < 88) {
+        store.Clear();
+        expected.Clear();
+    } else {  // a load, a replace or a take of points, live or not
+        std::vector<Point> points;
+        const bool live = random() % 2 == 0;
+        for (int k = static_cast<int>(random() % 12000); k > 0; --k)
+            points.push_back(RandomPoint(random, ms, live));
+        std::vector<Point> sorted = points;
+        StableSortByX(sorted);
+        expected.ReplaceSorted(sorted);
+        if (op < 93) {
+            qsizetype given = 0;
+            ASSERT_TRUE(store.Load(static_cast<qsizetype>(points.size()), [&](Point* at, qsizetype k) {
+                std::copy_n(points.begin() + given, k, at);
+                given += k;
+                return true;
+            }));
+        } else if (op < 97) {
+            store.ReplaceSorted(sorted);
+        } else {
+            PointStore other;
+            other.ReplaceSorted(sorted);
+            store.TakePoints(other);
+            ASSERT_EQ(other.Count(), 0);
+        }
+    }
+}
+
+TEST_P(PointStoreRandomRuns, MatchThePlainSeriesBitForBit)
+{
+    std::mt19937 random(static_cast<unsigned>(GetParam()));
+    PointStore store;
+    VectorSeries expected;
+    qint64 ms = static_cast<qint64>(random() % 100000) - 50000;
+    for (int step = 0; step < 40; ++step) {
+        RandomChange(store, expected, random, ms);
+        ExpectMatches(store, expected, random);
+        if (HasFatalFailure())
+            return;
+    }
+    // A clean live run afterwards is held compact.
+    PointStore live;
+    for (int i = 0; i < 3 * 4096; ++i)
+        live.Append(static_cast<double>(ms + i * 100LL) / 1000.0, static_cast<float>(random() % 1000) / 8.0f);
+    EXPECT_EQ(live.CompactChunks(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PointStore, PointStoreRandomRuns, testing::Range(1, 9));
 
 #if defined(__linux__) && defined(__GLIBC__)
 double ResidentMegabytes()
@@ -314,18 +493,22 @@ TEST(PointStore, AClearedLongRunGivesItsMemoryBack)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory in its own quarantine";
 #endif
-    std::vector<std::unique_ptr<char[]>> between;
-    PointStore store;
-    const double before = ResidentMegabytes();
-    constexpr int kPoints = 2 << 20;  // 32 MB of points
-    for (int i = 0; i < kPoints; ++i) {
-        store.Append(i, i);
-        if (i % PointStore::kChunkSize == 0)
-            between.push_back(std::make_unique<char[]>(64));
+    // Points held compact (live ones) and in doubles (any others): 32 MB each.
+    for (const bool live : {true, false}) {
+        std::vector<std::unique_ptr<char[]>> between;
+        PointStore store;
+        const double before = ResidentMegabytes();
+        const int points = live ? 5 << 20 : 2 << 20;
+        for (int i = 0; i < points; ++i) {
+            store.Append(i, live ? i : i + 0.5);
+            if (i % PointStore::kChunkSize == 0)
+                between.push_back(std::make_unique<char[]>(64));
+        }
+        ASSERT_EQ(store.CompactChunks() == store.ChunkCount(), live);
+        ASSERT_GT(ResidentMegabytes() - before, 25) << live;
+        store.Clear();
+        EXPECT_LT(ResidentMegabytes() - before, 8) << live;
     }
-    ASSERT_GT(ResidentMegabytes() - before, 25);
-    store.Clear();
-    EXPECT_LT(ResidentMegabytes() - before, 8);
 }
 #endif
 

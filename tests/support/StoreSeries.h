@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channels/FilterSeries.h"
 #include "channels/PointStore.h"
 #include "channels/Series.h"
 
@@ -21,15 +22,15 @@ public:
     void SetActive(bool) override {}
     std::vector<double> AllY() const override { return store_.AllY(); }
     void SetAllY(const std::vector<double>& ys) override { store_.SetAllY(ys); }
-    bool EditStore(const std::function<void(channels::PointStore&)>& edit) override
+    bool SmoothInPlace(int a) override
     {
-        edit(store_);
+        channels::SmoothStore(store_, a);
         ++edits;
         return true;
     }
 
     const channels::PointStore& Points() const { return store_; }
-    int edits = 0;  // calls of EditStore
+    int edits = 0;  // calls of SmoothInPlace
 
 protected:
     const channels::PointStore* Store() const override { return &store_; }
