@@ -6,7 +6,8 @@
 #   2. a restore of that journal killed with SIGKILL at 20 random moments
 #      (expected each time: the next start offers exactly one run, with every
 #      point), and the times from the start to the question and from "Да" to
-#      the channels restored, of a restore that is not killed.
+#      the channels restored, of five restores that are not killed, and their
+#      medians (the page cache holds the journal: it was just written).
 # Takes minutes and about 3 GB of memory; not part of the test command.
 # Usage: bench/journal-restore-figures.sh [build-folder] (a Release build with
 # RM9_BUILD_BENCH=ON; default build/). The machine's load is printed first.
@@ -20,5 +21,5 @@ echo "== flipped bits"
 "$build/bench/rm9-journal-damage-figures" --points-per-channel "$per_channel" --random 20
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== restores killed at random moments"
-"$build/tools/rm9-journal-killtest/rm9-journal-killtest" --restore-kills 20 --points-per-channel "$per_channel"
+"$build/tools/rm9-journal-killtest/rm9-journal-killtest" --restore-kills 20 --timed 5 --points-per-channel "$per_channel"
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"

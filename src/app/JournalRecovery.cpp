@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <algorithm>
 
 namespace rm9::app {
 namespace {
@@ -230,6 +231,20 @@ bool OfferUntaken(const journal::UntakenJournal& untaken, OfferContext& c)
     return true;
 }
 
+// The recovered points count from their run's clearing, whose clock time the
+// journal keeps: it becomes the time origin (nothing else counts from it
+// until the next clearing), so that their export has its clock time.
+void SetRecoveredTimeOrigin(MainWindow& window, const journal::RecoveredRun& run)
+{
+    const bool clocked = std::any_of(run.channels.begin(), run.channels.end(), [](const journal::RecoveredChannel& c) {
+        return c.clocked && !c.points.empty();
+    });
+    if (!clocked || run.timeOriginWallMs == 0)
+        return;
+    const Clock& clock = window.SessionClock();
+    window.State().TimeOriginMs = clock.MonotonicMs() + (run.timeOriginWallMs - clock.Now().toMSecsSinceEpoch());
+}
+
 }  // namespace
 
 QString RecoveredGraphFileName(const QString& graphFileName)
@@ -241,10 +256,12 @@ QString RecoveredGraphFileName(const QString& graphFileName)
 void RestoreRun(MainWindow& window, journal::RecoveredRun run)
 {
     channels::ChannelPanel& panel = window.Channels();
+    SetRecoveredTimeOrigin(window, run);
     for (int k = 1; k <= channels::kChannelCount; ++k) {
         journal::RecoveredChannel& channel = run.channels[static_cast<size_t>(k - 1)];
-        // The recovered points' elapsed times count from another run's origin.
-        window.State().ChannelsWithoutClock[static_cast<size_t>(k - 1)] = !channel.points.empty();
+        // Points loaded or put back from another journal in that run have no clock time.
+        window.State().ChannelsWithoutClock[static_cast<size_t>(k - 1)] =
+            !channel.points.empty() && !(channel.clocked && run.timeOriginWallMs != 0);
         panel.SeriesOf(k).ReplaceSorted(std::move(channel.points));
         panel.SetMarked(k, channel.marked);
         // An unmarked channel shows its digit and no readout, as its box says.

@@ -49,7 +49,9 @@ void OfferLeftoverJournals(const QString& folder, MainWindow& window, Prompts& p
                            journal::Journal* currentJournal, QWidget* progressParent = nullptr,
                            const std::function<bool()>& ending = {});
 
-// Puts a recovered run into the window; the recording stays stopped.
+// Puts a recovered run into the window; the recording stays stopped. Channels
+// recorded since the run's clearing keep their clock time: that clearing's
+// becomes the time origin (RecoveredRun::timeOriginWallMs).
 void RestoreRun(MainWindow& window, journal::RecoveredRun run);
 
 }  // namespace rm9::app

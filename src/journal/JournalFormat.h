@@ -37,7 +37,9 @@ namespace rm9::journal {
 //             widens to it exactly; y = 1: Y as a float64. z is zero.
 //             A measurement at line rate takes 6 bytes: tag, one varint byte,
 //             float32.
-//   00001ccc  channel cleared: wall-clock ms (int64)
+//   00001ccc  channel cleared: wall-clock ms (int64). Channels 1 to 8 cleared
+//             by records one right after another are a run's clearing, whose
+//             time is the run's time origin.
 //   00010ccc  Y values set: varint first index, varint count, count float64
 //   00011ccc  marked: one byte 0/1
 //   00100ccc  number label: varint length, UTF-8
@@ -110,13 +112,17 @@ struct RecoveredChannel {
     bool marked = false;
     QString numberLabel;  // empty: never written
     QString readout;
+    // The points count from the run's clearing at RecoveredRun::timeOriginWallMs
+    // (false: they were loaded or put back from another journal since).
+    bool clocked = false;
 };
 
 // Everything a journal holds at its last whole block.
 struct RecoveredRun {
     std::array<RecoveredChannel, channels::kChannelCount> channels;
     qint64 createdWallMs = 0;
-    qint64 lastClearingWallMs = 0;  // 0: never cleared
+    qint64 lastClearingWallMs = 0;  // of any channel; 0: never cleared
+    qint64 timeOriginWallMs = 0;    // the last run's clearing (all channels); 0: none
     qint64 lastPointWallMs = 0;     // the last time record after points; 0: none (version 1)
     bool recording = false;
     QString graphFileName;

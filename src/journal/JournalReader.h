@@ -42,7 +42,9 @@ enum class ReadDepth {
 // searches on for the next block that checks and goes on from there, so every
 // whole block is recovered; what was passed over is counted as damage, except
 // a tail that is only a block cut short by the end of the file or zeros (a
-// write or a file extension that never reached the disk).
+// write or a file extension that never reached the disk). The checksums and
+// the points of a large journal are worked through on several threads; the
+// result is that of reading the blocks one by one.
 JournalRead ReadJournal(const QString& path, const ReadProgress& progress = {}, ReadDepth depth = ReadDepth::Whole);
 
 // The same for a journal's bytes in memory.

@@ -25,6 +25,7 @@ public:
     void SetNumberLabel(int channel, const QString& text) override { panel_.SetNumberLabel(channel, text); }
     QString Readout(int channel) const override { return panel_.Readout(channel); }
     void SetReadout(int channel, const QString& text) override { panel_.SetReadout(channel, text); }
+    void SetReadoutLazy(int channel, const LazyText& text) override { panel_.SetReadoutLazy(channel, text); }
     channels::Series& SeriesOf(int channel) override;
 
 private:

@@ -1,21 +1,18 @@
 // Putting a run back from the journal's records (ReplayBlock in JournalFormat.h):
 // one function for each family of records (journal/RecordTags.h). Each returns
 // false for a malformed record, which ends the block's replay.
-#include "journal/JournalFormat.h"
+#include "journal/RecordReplay.h"
 
 #include "channels/XOrder.h"
 #include "journal/RecordBytes.h"
 #include "journal/RecordTags.h"
 
 namespace rm9::journal {
-namespace {
 
-// A point record; `lastMs` is the block's previous millisecond X.
-bool ReplayPoint(unsigned char tag, Cursor& in, qint64& lastMs, RecoveredChannel& ch)
+bool ReadPoint(unsigned char tag, Cursor& in, qint64& lastMs, channels::Point& p)
 {
     if (tag & point_tag::kReserved)
         return false;
-    channels::Point p;
     if (tag & point_tag::kRawX) {
         if (!in.Le(p.x))
             return false;
@@ -37,9 +34,10 @@ bool ReplayPoint(unsigned char tag, Cursor& in, qint64& lastMs, RecoveredChannel
             return false;
         p.y = f;
     }
-    channels::InsertInXOrder(ch.points, p);
     return true;
 }
+
+namespace {
 
 bool ReplayYValues(Cursor& in, RecoveredChannel& ch)
 {
@@ -132,6 +130,36 @@ bool ReplayRunRecord(unsigned char tag, Cursor& in, RecoveredRun& run)
 
 }  // namespace
 
+bool ReplayRecord(unsigned char tag, Cursor& in, ReplayState& state, RecoveredRun& run)
+{
+    const int channel = tag & kChannelBits;
+    RecoveredChannel& ch = run.channels[static_cast<size_t>(channel)];
+    const int inARow = state.clearedInARow;
+    state.clearedInARow = 0;
+    if (tag & point_tag::kPoint) {
+        channels::Point p;
+        if (!ReadPoint(tag, in, state.lastMs, p))
+            return false;
+        channels::InsertInXOrder(ch.points, p);
+        return true;
+    }
+    if ((tag & kKindBits) == kRunRecords)
+        return ReplayRunRecord(tag, in, run);
+    if (!ReplayChannelRecord(tag & kKindBits, in, ch, run))
+        return false;
+    if ((tag & kKindBits) == static_cast<unsigned char>(ChannelRecord::Cleared)) {
+        ch.clocked = false;
+        state.clearedInARow = channel == inARow ? inARow + 1 : channel == 0 ? 1 : 0;
+        const bool restoring = !run.restoringFrom.isEmpty() && !run.restoreComplete;
+        if (state.clearedInARow == channels::kChannelCount && !restoring) {
+            run.timeOriginWallMs = run.lastClearingWallMs;
+            for (RecoveredChannel& c : run.channels)
+                c.clocked = true;
+        }
+    }
+    return true;
+}
+
 qint64 RecoveredRun::PointCount() const
 {
     qint64 n = 0;
@@ -143,19 +171,11 @@ qint64 RecoveredRun::PointCount() const
 bool ReplayBlock(const char* payload, qsizetype size, RecoveredRun& run)
 {
     Cursor in(payload, size);
-    qint64 lastMs = 0;
+    ReplayState state;
     while (!in.AtEnd()) {
         unsigned char tag;
         in.Byte(tag);
-        RecoveredChannel& ch = run.channels[tag & kChannelBits];
-        bool ok;
-        if (tag & point_tag::kPoint)
-            ok = ReplayPoint(tag, in, lastMs, ch);
-        else if ((tag & kKindBits) == kRunRecords)
-            ok = ReplayRunRecord(tag, in, run);
-        else
-            ok = ReplayChannelRecord(tag & kKindBits, in, ch, run);
-        if (!ok)
+        if (!ReplayRecord(tag, in, state, run))
             return false;
     }
     return true;

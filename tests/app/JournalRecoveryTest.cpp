@@ -3,6 +3,9 @@
 #include "app/QtPrompts.h"
 #include "app/SystemEnd.h"
 #include "common/LocaleText.h"
+#include "common/SaveFile.h"
+#include "export/ChannelRows.h"
+#include "export/ExportRows.h"
 #include "files/GraphFileFormat.h"
 #include "files/GraphFiles.h"
 #include "journal/Journal.h"
@@ -30,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <map>
 
 namespace rm9::app {
@@ -176,6 +180,47 @@ TEST_F(JournalRecoveryTest, YesPutsTheRunBackStoppedAndSavesItBesideTheArmedName
     EXPECT_TRUE(c.prompts.boxes[0].endsWith(QStringLiteral("(80 точек)")));
     for (int k : {1, 2, 3})
         EXPECT_EQ(c.Bits(k), expected_[k]) << "channel " << k;
+}
+
+// The restored points recorded since the run's clearing are exported with
+// that clearing's clock time; a channel loaded in that run stays without it.
+TEST_F(JournalRecoveryTest, RestoredChannelsAreExportedWithTheirRunsClockTime)
+{
+    const QDateTime origin(QDate(2027, 1, 2), QTime(10, 0, 5), Qt::OffsetFromUTC, 3 * 3600);
+    {
+        Program a(Folder(), start_.path());
+        a.clock.SetWallClockBase(origin.addMSecs(-7000));
+        a.clock.AdvanceMs(7000);
+        a.window->ClearGraphs();  // the origin
+        a.Mark(1);
+        channels::VectorSeries loaded;
+        loaded.Append(0.75, 3.0);
+        const QString graph = data_.filePath(QStringLiteral("old.g02"));
+        ASSERT_TRUE(WriteWholeFile(graph, files::BinaryGraphBytes(loaded)).isEmpty());
+        a.prompts.fileAnswers.push_back(graph);
+        a.window->LoadGraphFile();
+        a.window->StartStopRun();
+        a.Receive({0}, 5);
+        a.Crash();
+    }
+    Program b(Folder(), start_.path());
+    b.clock.SetWallClockBase(origin.addDays(3));  // another day: the origin is the journal's
+    b.prompts.questionAnswers.push_back(true);
+    OfferLeftoverJournals(Folder(), *b.window, b.prompts, b.journal.get());
+    ASSERT_EQ(b.window->Channels().SeriesOf(1).Count(), 5);
+    EXPECT_FALSE(b.window->State().ChannelsWithoutClock[0]);
+    EXPECT_TRUE(b.window->State().ChannelsWithoutClock[1]);
+
+    const QString csv = data_.filePath(QStringLiteral("restored.csv"));
+    b.prompts.fileAnswers.push_back(csv);
+    ASSERT_TRUE(b.window->ExportChannelData(dataexport::FileKind::Csv, nullptr));
+    const QString text = QString::fromUtf8(testing_support::ReadAll(csv));
+    const channels::Series& first = b.window->Channels().SeriesOf(1);
+    const QDateTime firstAt = origin.addMSecs(std::llround(first.X(0) * 1000.0));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n") + dataexport::IsoText(firstAt) + QLatin1Char(',')))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Начало отсчёта,") + dataexport::IsoText(origin))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n,0.75,"))) << text.toStdString();  // the loaded channel
 }
 
 TEST_F(JournalRecoveryTest, NoKeepsTheJournalAsideAndStartsClean)
@@ -465,7 +510,7 @@ TEST_F(JournalRecoveryTest, TheSystemsEndDuringTheQuestionIsNoAnswer)
     {
         Program b(Folder(), start_.path());
         SystemEnd end;
-        end.SetTargets(b.window.get(), b.journal.get());
+        end.SetTargets(&b.window->Session(), b.window.get(), b.journal.get());
         b.prompts.onBox = [&end] { end.EndNow(); };
         OfferLeftoverJournals(Folder(), *b.window, b.prompts, b.journal.get(), nullptr, [&end] { return end.Ended(); });
         QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);  // the exit EndNow queued

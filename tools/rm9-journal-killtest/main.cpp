@@ -18,8 +18,11 @@
 // the restore; the parent then looks at the folder as the next start does
 // (leftovers taken, interrupted restores settled) and checks that exactly one
 // run is offered and that it holds every point, bit for bit. One start that is
-// not killed comes first: its times bound the kill moments and are printed
-// (start to the question, "Да" to the channels restored and the old journal gone).
+// not killed comes first (--timed T: T of them, and the medians of their times):
+// its times bound the kill moments and are printed (start to the question,
+// "Да" to the channels restored and the old journal gone).
+//
+// --make-leftover FOLDER [--points-per-channel P] only writes that journal.
 //
 // Restore mode (--restore FOLDER): the start-up's road of a recovery without
 // windows: its own journal, the leftovers taken and settled, the one left read
@@ -49,6 +52,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <csignal>
@@ -238,7 +242,13 @@ bool KillRestoreOnce(const QString& self, const QString& leftover, const RunHash
     return offered == 1 && whole;
 }
 
-int RestoreKills(int runs, qint64 perChannel, quint32 seed, QTextStream& report)
+qint64 Median(std::vector<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int RestoreKills(int runs, int timed, qint64 perChannel, quint32 seed, QTextStream& report)
 {
     QTemporaryDir made;
     QElapsedTimer timer;
@@ -252,12 +262,20 @@ int RestoreKills(int runs, qint64 perChannel, quint32 seed, QTextStream& report)
            << " bytes, made in " << timer.elapsed() << " ms\n";
     qint64 questionMs = -1, restoredMs = -1;
     const QString self = QCoreApplication::applicationFilePath();
-    if (!KillRestoreOnce(self, leftover, expected, -1, questionMs, restoredMs, report) || restoredMs < 0) {
-        report << "the restore that was not killed failed\n";
-        return 1;
+    std::vector<qint64> questions, restores;
+    for (int t = 0; t < timed; ++t) {
+        if (!KillRestoreOnce(self, leftover, expected, -1, questionMs, restoredMs, report) || restoredMs < 0) {
+            report << "the restore that was not killed failed\n";
+            return 1;
+        }
+        report << "not killed: start to question " << questionMs << " ms, \"Да\" to restored "
+               << restoredMs - questionMs << " ms\n";
+        questions.push_back(questionMs);
+        restores.push_back(restoredMs - questionMs);
     }
-    report << "not killed: start to question " << questionMs << " ms, \"Да\" to restored " << restoredMs - questionMs
-           << " ms\n";
+    if (timed > 1)
+        report << "medians of " << timed << ": start to question " << Median(questions) << " ms, \"Да\" to restored "
+               << Median(restores) << " ms\n";
     QRandomGenerator random(seed);
     int passed = 0;
     for (int r = 1; r <= runs; ++r) {
@@ -384,17 +402,25 @@ int main(int argc, char** argv)
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the kill moments."), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption restoreOption(QStringLiteral("restore"), QStringLiteral("Restore mode in <folder>."), QStringLiteral("folder"));
     const QCommandLineOption restoreKillsOption(QStringLiteral("restore-kills"), QStringLiteral("Kill <n> restores of a leftover instead."), QStringLiteral("n"));
+    const QCommandLineOption timedOption(QStringLiteral("timed"), QStringLiteral("Restores not killed, timed, before the kills (default 1)."), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption makeOption(QStringLiteral("make-leftover"), QStringLiteral("Only write that leftover into <folder> and print its path."), QStringLiteral("folder"));
     const QCommandLineOption perChannelOption(QStringLiteral("points-per-channel"), QStringLiteral("Points a channel of that leftover (default 100000)."), QStringLiteral("n"), QStringLiteral("100000"));
     parser.addOptions({recordOption, journalOption, simOption, runsOption, minOption, maxOption, seedOption,
-                       restoreOption, restoreKillsOption, perChannelOption});
+                       restoreOption, restoreKillsOption, timedOption, makeOption, perChannelOption});
     parser.process(app);
     if (parser.isSet(recordOption))
         return Record(parser.value(recordOption), parser.value(journalOption));
     if (parser.isSet(restoreOption))
         return Restore(parser.value(restoreOption));
+    if (parser.isSet(makeOption)) {
+        const QString made = MakeLeftover(parser.value(makeOption), parser.value(perChannelOption).toLongLong());
+        std::printf("%s\n", qPrintable(made));
+        return made.isEmpty() ? 2 : 0;
+    }
     if (parser.isSet(restoreKillsOption)) {
         QTextStream out(stdout);
-        return RestoreKills(parser.value(restoreKillsOption).toInt(), parser.value(perChannelOption).toLongLong(),
+        return RestoreKills(parser.value(restoreKillsOption).toInt(), std::max(1, parser.value(timedOption).toInt()),
+                            parser.value(perChannelOption).toLongLong(),
                             parser.value(seedOption).toUInt(), out);
     }
 
