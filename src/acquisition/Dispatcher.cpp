@@ -3,7 +3,8 @@
 #include "common/Cp1251.h"
 #include "common/LocaleText.h"
 #include "common/NumberText.h"
-#include "common/UnitNames.h"
+
+#include <algorithm>
 
 namespace rm9::acquisition {
 
@@ -14,7 +15,7 @@ QString ValueText(double value, QChar separator)
 
 QString ReadingText(double value, unsigned unitCode, QChar separator)
 {
-    return QLatin1Char(' ') + ValueText(value, separator) + QLatin1Char(' ') + UnitName(unitCode);
+    return rm9::ReadingText(value, unitCode, separator);
 }
 
 Dispatcher::Dispatcher(AcquisitionState& state, ReadingDisplay& display,
@@ -30,17 +31,33 @@ double Dispatcher::ElapsedTime() const
     return static_cast<double>(clock_.MonotonicMs() - state_.TimeOriginMs) / 1000.0;
 }
 
-void Dispatcher::Dispatch(Measurement m)
+const QString& Dispatcher::NameText(int channel, const QByteArray& nameBytes)
 {
-    const QString reading = ReadingText(m.Value, m.UnitCode, separator_);
-    display_.ShowReading(reading);
-    m.ElapsedTime = ElapsedTime();
+    NameCache& c = names_[static_cast<size_t>(channel - 1)];
+    const int size = static_cast<int>(std::min<qsizetype>(nameBytes.size(), qsizetype(c.bytes.size())));
+    const bool same = c.known && size == nameBytes.size() && size == c.size
+        && std::equal(c.bytes.begin(), c.bytes.begin() + size, nameBytes.constData());
+    if (!same) {
+        c.text = ChannelNameText(nameBytes);
+        // Longer names (never from the decoder) are not kept: made each time.
+        c.known = size == nameBytes.size();
+        c.size = size;
+        std::copy_n(nameBytes.constData(), size, c.bytes.begin());
+    }
+    return c.text;
+}
+
+void Dispatcher::Dispatch(const Measurement& m)
+{
+    const LazyText reading = LazyText::Reading(m.Value, m.UnitCode, separator_);
+    display_.ShowReadingLazy(reading);
+    const double elapsedTime = ElapsedTime();
 
     if (hooks_.storeMeasurement)
         hooks_.storeMeasurement(m.Channel, m.Value);
 
     if (table_.RowCapture())
-        table_.SetCell(1, table_.FilledRows() + 1, LongTimeText(clock_.Now().time()));
+        table_.SetCellLazy(1, table_.FilledRows() + 1, LazyText::LongTime(clock_.Now().time()));
 
     // Only channel-1 measurements start the interval or close the gate.
     if (intervalSeconds_ != 0 && m.Channel == 0) {
@@ -51,7 +68,7 @@ void Dispatcher::Dispatch(Measurement m)
     }
 
     if (state_.Recording && hooks_.countdown)
-        hooks_.countdown(m.ElapsedTime);
+        hooks_.countdown(elapsedTime);
 
     if (!state_.IntervalGateOpen || m.Channel > 7)
         return;
@@ -59,12 +76,12 @@ void Dispatcher::Dispatch(Measurement m)
     if (!channels_.IsMarked(k))
         return;
     if (state_.Recording)
-        channels_.SeriesOf(k).Append(m.ElapsedTime, m.Value);
-    channels_.SetNumberLabel(k, ChannelNameText(m.ChannelName));
-    channels_.SetReadout(k, reading);
+        channels_.SeriesOf(k).Append(elapsedTime, m.Value);
+    channels_.SetNumberLabel(k, NameText(k, m.ChannelName));
+    channels_.SetReadoutLazy(k, reading);
     table_.SetCell(k + 1, 0, channels_.NumberLabel(k));
     if (table_.RowCapture())
-        table_.SetCell(k + 1, table_.FilledRows() + 1, reading);
+        table_.SetCellLazy(k + 1, table_.FilledRows() + 1, reading);
 }
 
 void Dispatcher::OnIntervalTimeout()

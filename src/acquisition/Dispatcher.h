@@ -4,11 +4,14 @@
 #include "acquisition/IntervalTimer.h"
 #include "channels/ChannelPanel.h"
 #include "common/Clock.h"
+#include "common/LazyText.h"
 #include "common/Measurement.h"
 #include "common/StatusPanels.h"
 #include "common/TableSink.h"
 
+#include <QByteArray>
 #include <QString>
+#include <array>
 #include <functional>
 
 namespace rm9::acquisition {
@@ -26,6 +29,9 @@ class ReadingDisplay {
 public:
     virtual ~ReadingDisplay() = default;
     virtual void ShowReading(const QString& readingText) = 0;
+    // What the dispatch calls: a display drawn at display pace keeps the
+    // reading and formats it only when shown.
+    virtual void ShowReadingLazy(const LazyText& reading) { ShowReading(reading.Text()); }
 };
 
 // What happens to every decoded measurement, in a fixed order (see Dispatch).
@@ -51,8 +57,10 @@ public:
     // interval gate; the countdown (while recording); then the channel: point
     // (while recording), label, readout, table header and reading cells, only
     // if the gate is open, the channel byte is 0..7 and the channel is marked.
-    // An exception from a hook ends the dispatch of this measurement.
-    void Dispatch(Measurement measurement);
+    // An exception from a hook ends the dispatch of this measurement. The
+    // reading and the captured row's time go on as a LazyText: they are
+    // formatted where they are read or shown.
+    void Dispatch(const Measurement& measurement);
 
     // The measurement interval has passed: the gate opens again.
     void OnIntervalTimeout();
@@ -61,6 +69,16 @@ public:
     double ElapsedTime() const;
 
 private:
+    // The label text of a channel's name bytes, made again only when they change.
+    const QString& NameText(int channel, const QByteArray& nameBytes);
+
+    struct NameCache {
+        bool known = false;
+        std::array<char, 4> bytes{};
+        int size = 0;
+        QString text;
+    };
+
     AcquisitionState& state_;
     ReadingDisplay& display_;
     channels::ChannelPanel& channels_;
@@ -70,6 +88,7 @@ private:
     Hooks hooks_;
     QChar separator_;
     int intervalSeconds_ = 0;
+    std::array<NameCache, channels::kChannelCount> names_;
 };
 
 }  // namespace rm9::acquisition

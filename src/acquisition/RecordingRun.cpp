@@ -26,6 +26,7 @@ void RecordingRun::SetAutoSaveFile(const QString& fileName)
 void RecordingRun::StartStop()
 {
     state_.Recording = !state_.Recording;
+    countdownShown_ = false;  // a run's first step shows its countdown
     if (state_.Recording) {
         // The time origin stays: the run length counts from the last clearing.
         view_.SetStartStopCaption(QStringLiteral("Стоп"));
@@ -40,10 +41,16 @@ void RecordingRun::StartStop()
 
 void RecordingRun::CountdownStep(double elapsedTime)
 {
-    remainingTime_ = runLength_ - elapsedTime;
-    const QString remaining = RemainingText(remainingTime_, separator_);
-    view_.SetWindowCaption(QStringLiteral("РИВОМЕР-9 (") + remaining + QLatin1Char(')'));
-    view_.SetApplicationTitle(remaining);
+    const double remainingTime = runLength_ - elapsedTime;
+    // The elapsed time counts whole milliseconds: the many measurements of one
+    // millisecond give the same texts, made once.
+    if (!countdownShown_ || remainingTime != remainingTime_) {
+        countdownShown_ = true;
+        const QString remaining = RemainingText(remainingTime, separator_);
+        view_.SetWindowCaption(QStringLiteral("РИВОМЕР-9 (") + remaining + QLatin1Char(')'));
+        view_.SetApplicationTitle(remaining);
+    }
+    remainingTime_ = remainingTime;
     if (remainingTime_ > 0)
         return;
     StartStop();

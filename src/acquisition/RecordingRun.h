@@ -64,6 +64,7 @@ private:
     int runLength_ = 1000000;
     QString autoSaveFile_;
     double remainingTime_ = 0.0;
+    bool countdownShown_ = false;  // the texts of remainingTime_ were shown in this run
 };
 
 }  // namespace rm9::acquisition

@@ -220,7 +220,11 @@ void Session::SetStartStopCaption(const QString& text)
 
 void Session::SetWindowCaption(const QString& text)
 {
-    view_.SetWindowCaption(text);
+    // The run's last caption (at its stop) goes at once.
+    if (state_.Recording)
+        view_.SetCountdownCaption(text);
+    else
+        view_.SetWindowCaption(text);
 }
 
 void Session::SetApplicationTitle(const QString& text)

@@ -71,6 +71,9 @@ class SessionView : public StatusPanels, public acquisition::ReadingDisplay {
 public:
     virtual void SetStartStopCaption(const QString& text) = 0;
     virtual void SetWindowCaption(const QString& text) = 0;
+    // The caption while a run records (its countdown, about once per
+    // measurement): it may reach the screen at a slower pace, always the latest.
+    virtual void SetCountdownCaption(const QString& text) { SetWindowCaption(text); }
     virtual void SetAutoSaveText(const QString& text) = 0;
     virtual void DeliveryDecoded() = 0;
 };

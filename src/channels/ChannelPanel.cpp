@@ -2,7 +2,7 @@
 
 namespace rm9::channels {
 
-QString Suffix(int channel)
+QString ChannelDigits(int channel)
 {
     return QStringLiteral("%1").arg(channel, 2, 10, QLatin1Char('0'));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels/Series.h"
+#include "common/LazyText.h"
 
 #include <QString>
 #include <array>
@@ -11,7 +12,7 @@ namespace rm9::channels {
 inline constexpr int kChannelCount = 8;
 
 // "01" .. "08": the channel's part of graph file extensions.
-QString Suffix(int channel);
+QString ChannelDigits(int channel);
 
 // The eight channels as the core sees them (channel k = 1..8). The main window
 // implements it over its check boxes, labels and chart graphs.
@@ -27,6 +28,9 @@ public:
     virtual void SetNumberLabel(int channel, const QString& text) = 0;
     virtual QString Readout(int channel) const = 0;
     virtual void SetReadout(int channel, const QString& text) = 0;
+    // The dispatch's readout, which changes with every measurement: a panel
+    // drawn at display pace keeps it and formats it only when read or shown.
+    virtual void SetReadoutLazy(int channel, const LazyText& text) { SetReadout(channel, text.Text()); }
     virtual Series& SeriesOf(int channel) = 0;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/LazyText.h"
+
 #include <QString>
 
 namespace rm9 {
@@ -10,6 +12,9 @@ class StatusPanels {
 public:
     virtual ~StatusPanels() = default;
     virtual void SetPanelText(int panel, const QString& text) = 0;
+    // A text that changes with every frame: a panel that is drawn at display
+    // pace keeps it and formats it only when shown.
+    virtual void SetPanelTextLazy(int panel, const LazyText& text) { SetPanelText(panel, text.Text()); }
 };
 
 }  // namespace rm9

@@ -1,6 +1,7 @@
 #include "link/FrameDecoder.h"
 
 #include <bit>
+#include <cstring>
 #include <utility>
 
 namespace rm9::link {
@@ -107,7 +108,7 @@ void FrameDecoder::FrameStep()
         notices_.Report(FrameErrorNotices::Kind::BadCheck);
         return;
     }
-    status_.SetPanelText(3, RawBytesText());
+    status_.SetPanelTextLazy(3, LazyText::HexBytes(frameBuf_.data(), kShownBytes));
     status_.SetPanelText(1, ChannelNumberText(frameBuf_[8]));
     if (frameBuf_[2] != kMeasurementCommand) {
         notices_.Report(FrameErrorNotices::Kind::UnknownCommand);
@@ -125,21 +126,9 @@ void FrameDecoder::FrameStep()
     m.Value = static_cast<double>(std::bit_cast<float>(bits));
     m.UnitCode = frameBuf_[7] & 0x0F;
     m.Channel = frameBuf_[8];
-    m.ChannelName = QByteArray(reinterpret_cast<const char*>(&frameBuf_[9]), 4);
+    std::memcpy(nameBytes_.data(), &frameBuf_[9], 4);
+    m.ChannelName = nameBytes_;
     dispatch_(m);
-}
-
-QString FrameDecoder::RawBytesText() const
-{
-    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-    QString text(kShownBytes * 3, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (int i = 0; i < kShownBytes; ++i) {
-        *out++ = QChar(kHex[frameBuf_[i] >> 4]);
-        *out++ = QChar(kHex[frameBuf_[i] & 0x0F]);
-        *out++ = QChar(u' ');
-    }
-    return text;
 }
 
 }  // namespace rm9::link

@@ -25,7 +25,8 @@ namespace rm9::link {
 // Measurement payload: 3..6 big-endian IEEE single value, 7 unit (low four
 // bits), 8 channel byte (0..7), 9..12 channel name (four Windows-1251 bytes).
 //
-// A good frame shows its first 15 buffer bytes in status panel 3 and its
+// A good frame shows its first 15 buffer bytes in status panel 3 (as a
+// LazyText, formatted only when shown) and its
 // channel byte + 1 in panel 1; a measurement frame is then handed to the
 // dispatch. The frame buffer is never cleared: the panel 3 text of a frame
 // shorter than 15 bytes ends with bytes that earlier, longer frames left.
@@ -70,7 +71,6 @@ public:
 private:
     void Decode(const quint8* data, qsizetype size);
     void FrameStep();
-    QString RawBytesText() const;
 
     StatusPanels& status_;
     FrameErrorNotices notices_;
@@ -81,6 +81,10 @@ private:
     quint16 frameLen_ = 0;
     bool inFrame_ = false;
     quint8 frameXor_ = 0;
+
+    // The measurement's name bytes, written in place: no allocation per
+    // frame unless a copy of the last ones is still held.
+    QByteArray nameBytes_{4, '\0'};
 
     bool busy_ = false;
     QByteArray pending_;  // bytes fed while busy, or left by a throwing dispatch

@@ -11,6 +11,34 @@ MeasurementTable::MeasurementTable(Prompts& prompts, QObject* parent)
     At(1, 0) = QStringLiteral("Время");
 }
 
+QString& MeasurementTable::At(int column, int row) const
+{
+    const size_t index = Index(column, row);
+    Pending& pending = pending_[static_cast<size_t>(column)];
+    if (pending.index == static_cast<int>(index)) {
+        cells_[index] = pending.text.Text();
+        pending.index = -1;
+    }
+    return cells_[index];
+}
+
+void MeasurementTable::SetCellLazy(int column, int row, const LazyText& text)
+{
+    if (!InGrid(column, row))
+        return;
+    Pending& pending = pending_[static_cast<size_t>(column)];
+    const int index = static_cast<int>(Index(column, row));
+    if (pending.index == index) {
+        pending.text = text;  // told already, not read since
+        return;
+    }
+    if (pending.index >= 0)
+        At(column, pending.index / ColumnCount);  // another row's cell of this column: made now
+    pending.index = index;
+    pending.text = text;
+    emit CellChanged(column, row);
+}
+
 void MeasurementTable::SetCell(int column, int row, const QString& text)
 {
     if (!InGrid(column, row))
@@ -28,6 +56,8 @@ void MeasurementTable::Clear()
 {
     for (QString& cell : cells_)
         cell.clear();
+    for (Pending& pending : pending_)
+        pending.index = -1;
     const bool countChanged = filledRows_ != 0;
     filledRows_ = 0;
     emit Cleared();
@@ -39,7 +69,7 @@ QString MeasurementTable::Cell(int column, int row) const
 {
     if (!InGrid(column, row))
         return QString();
-    return cells_[static_cast<size_t>(row * ColumnCount + column)];
+    return At(column, row);
 }
 
 void MeasurementTable::Start()

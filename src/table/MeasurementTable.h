@@ -33,6 +33,10 @@ public:
     int FilledRows() const override { return filledRows_; }
     // Cells outside the grid are ignored.
     void SetCell(int column, int row, const QString& text) override;
+    // Kept as given and formatted when the cell is first read. CellChanged is
+    // emitted once until the cell is read again (a new value may give the
+    // same text: the reader finds out then).
+    void SetCellLazy(int column, int row, const LazyText& text) override;
     // FilledRows := 0 and every cell emptied, the headers included; the capture
     // flag and the buttons stay as they are.
     void Clear() override;
@@ -52,7 +56,8 @@ public:
     bool Report2Enabled() const { return true; }
 
 signals:
-    // One cell's text changed (not emitted when the same text is written again).
+    // One cell's text changed (not emitted when the same text is written
+    // again; for a lazily set cell, see SetCellLazy).
     void CellChanged(int column, int row);
     // Every cell was emptied at once.
     void Cleared();
@@ -64,10 +69,18 @@ private:
     {
         return column >= 0 && column < ColumnCount && row >= 0 && row < RowCount;
     }
-    QString& At(int column, int row) { return cells_[static_cast<size_t>(row * ColumnCount + column)]; }
+    static size_t Index(int column, int row) { return static_cast<size_t>(row * ColumnCount + column); }
+    // The cell's text, made now if it was set lazily.
+    QString& At(int column, int row) const;
 
     Prompts& prompts_;
-    std::array<QString, ColumnCount * RowCount> cells_;
+    mutable std::array<QString, ColumnCount * RowCount> cells_;
+    // Lazily set cells (those of the captured row) not read since.
+    struct Pending {
+        int index = -1;
+        LazyText text;
+    };
+    mutable std::array<Pending, ColumnCount> pending_;
     int filledRows_ = 0;
     bool rowCapture_ = false;
     bool startEnabled_ = true;

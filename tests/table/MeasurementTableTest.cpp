@@ -1,7 +1,10 @@
 #include "table/MeasurementTable.h"
 #include "table/TableGridModel.h"
+#include "common/LazyText.h"
+#include "common/LocaleText.h"
 
 #include <QSignalSpy>
+#include <QTime>
 #include <gtest/gtest.h>
 
 #include "support/FakePrompts.h"
@@ -171,6 +174,36 @@ TEST_F(TableTest, OnlyRealChangesAreSignalled)
     EXPECT_EQ(spy.at(1), (QList<QVariant>{4, 7}));
     EXPECT_EQ(table.Cell(4, 7), QStringLiteral("b"));
     EXPECT_EQ(table.Cell(10, 1), QString());
+}
+
+// The captured row's cells as the dispatch writes them, once per measurement:
+// kept and formatted when read, told once until they are read again.
+TEST_F(TableTest, LazyCellsAreMadeWhenReadAndToldOnceUntilRead)
+{
+    QSignalSpy spy(&table, &MeasurementTable::CellChanged);
+    const QChar dot(u'.');
+    table.SetCellLazy(3, 2, LazyText::Reading(1.0, 1, dot));
+    table.SetCellLazy(3, 2, LazyText::Reading(2.5, 1, dot));
+    table.SetCellLazy(3, 2, LazyText::Reading(3.25, 1, dot));
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(table.Cell(3, 2), ReadingText(3.25, 1, dot));
+    table.SetCellLazy(3, 2, LazyText::Reading(4.0, 1, dot));
+    EXPECT_EQ(spy.size(), 2);  // read since: told again
+    // The same column of the next row: the earlier cell keeps its last text.
+    table.SetCellLazy(3, 3, LazyText::Reading(5.0, 1, dot));
+    EXPECT_EQ(table.Cell(3, 2), ReadingText(4.0, 1, dot));
+    EXPECT_EQ(table.Cell(3, 3), ReadingText(5.0, 1, dot));
+    // A plain text over a lazy one compares with the made text.
+    table.SetCellLazy(1, 3, LazyText::LongTime(QTime(10, 0, 1)));
+    const qsizetype told = spy.size();
+    table.SetCell(1, 3, LongTimeText(QTime(10, 0, 1)));
+    EXPECT_EQ(spy.size(), told);
+    table.SetCellLazy(1, 3, LazyText::LongTime(QTime(10, 0, 2)));
+    table.Clear();
+    EXPECT_EQ(table.Cell(1, 3), QString());
+    EXPECT_EQ(table.Cell(3, 3), QString());
+    table.SetCellLazy(10, 3, LazyText::Reading(1.0, 1, dot));  // outside the grid
+    EXPECT_EQ(table.Cell(10, 3), QString());
 }
 
 // Which signal of the grid model one cell change must raise, so that a view
