@@ -3,9 +3,12 @@
 // given) with the real serial port on it, marks all eight channels, connects,
 // starts a recording over a history of points already held, and measures the
 // process: CPU seconds per 100 k frames sent flat out, CPU % of one core at the
-// 9600-baud line rate, and resident bytes per point held.
+// 9600-baud line rate, and resident bytes per point held. Given the X
+// server's process (--x-server, with QT_QPA_PLATFORM=xcb and a private X
+// server: bench/loadmeter-x-figures.sh), its CPU over the same interval too.
 #include "BenchWindow.h"
 #include "app/MainWindow.h"
+#include "PaintCounts.h"
 #include "ProcessFigures.h"
 #include "SimulatedProgram.h"
 #include "channels/ChartView.h"
@@ -23,14 +26,34 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
 using rm9::bench::CpuSeconds;
 using rm9::bench::ResidentBytes;
 
+// CPU seconds (user + system) another process has used so far, from
+// /proc/<pid>/stat; 0 without a process (pid 0) or when it cannot be read.
+double ProcessCpuSeconds(qint64 pid)
+{
+    if (pid <= 0)
+        return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The name, in parentheses, may hold spaces: the fields follow its last ')'.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));  // utime, stime
+}
+
 struct Result {
     qint64 frames = 0;
     double cpuSeconds = 0;
+    double xServerCpuSeconds = 0;  // the X server's over the same interval
     double wallSeconds = 0;
     double loadedBytesPerPoint = 0;
     double liveBytesPerPoint = 0;
@@ -43,7 +66,8 @@ struct Result {
 
 // One run: `history` points per channel held before the frames arrive; the
 // simulator sends `frames` frames flat out, or for `lineSeconds` at 9600 baud.
-Result Measure(const QString& simulator, qint64 history, qint64 frames, double lineSeconds, QSize chartSize)
+Result Measure(const QString& simulator, qint64 history, qint64 frames, double lineSeconds, QSize chartSize,
+               qint64 xServer, rm9::bench::PaintCounts* paints)
 {
     Result result;
     QProcess sim;
@@ -80,6 +104,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     QElapsedTimer wall;
     QElapsedTimer sinceProgress;
     double cpuStart = 0;
+    double xServerStart = 0;
     double residentStart = 0;
     qint64 framesStart = 0;
     qint64 drawnStart = 0;
@@ -100,6 +125,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     QTimer clicker;
     auto takeFigures = [&](qint64 now) {
         result.cpuSeconds = CpuSeconds() - cpuStart;
+        result.xServerCpuSeconds = ProcessCpuSeconds(xServer) - xServerStart;
         result.sleeps = rm9::bench::Sleeps() - sleepsStart;
         result.framesDrawn = window.Chart().FramesDrawn() - drawnStart;
         result.framesSkipped = window.Chart().FramesSkipped() - skippedStart;
@@ -107,6 +133,8 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
         result.frames = now - framesStart;
         result.wallSeconds = wall.elapsed() / 1000.0;
         result.liveBytesPerPoint = (ResidentBytes() - residentStart) / std::max<qint64>(1, result.frames);
+        if (paints)
+            paints->Print(result.wallSeconds);
     };
     QObject::connect(&look, &QTimer::timeout, &loop, [&] {
         const qint64 now = held();
@@ -129,12 +157,15 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
             started = true;
             wall.start();
             cpuStart = CpuSeconds();
+            xServerStart = ProcessCpuSeconds(xServer);
             sleepsStart = rm9::bench::Sleeps();
             residentStart = ResidentBytes();
             framesStart = now;
             drawnStart = window.Chart().FramesDrawn();
             skippedStart = window.Chart().FramesSkipped();
             linesOnlyStart = window.Chart().FramesOfLinesOnly();
+            if (paints)
+                paints->Clear();
             return;
         }
         if (measured) {
@@ -178,7 +209,11 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
         box8->click();
     });
     look.start(lineSeconds > 0 ? 1000 : 250);
+    if (paints)
+        qApp->installEventFilter(paints);
     loop.exec();
+    if (paints)
+        qApp->removeEventFilter(paints);
     sim.kill();
     sim.waitForFinished();
     return result;
@@ -188,6 +223,59 @@ double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]));
+}
+
+struct Options {
+    QString sim;
+    qint64 frames = 0;
+    double lineSeconds = 0;
+    int repeat = 1;
+    QSize chartSize;
+    qint64 xServer = 0;  // the X server's process; 0: none
+    bool paintCounts = false;
+};
+
+// The runs at one history and their medians. CPU figures are % of one core
+// over the measured interval: the program's, the X server's and their sum.
+void ReportHistory(const Options& o, qint64 history)
+{
+    std::vector<double> cpuPer100k, loaded, live, cpuPercent, xPercent, sumPercent, clicks;
+    rm9::bench::PaintCounts counts;
+    rm9::bench::PaintCounts* paints = o.paintCounts ? &counts : nullptr;
+    for (int r = 0; r < o.repeat; ++r) {
+        if (o.frames > 0) {
+            const Result flat = Measure(o.sim, history, o.frames, 0, o.chartSize, o.xServer, nullptr);
+            cpuPer100k.push_back(flat.cpuSeconds / std::max<qint64>(1, flat.frames) * 1e5);
+            loaded.push_back(flat.loadedBytesPerPoint);
+            live.push_back(flat.liveBytesPerPoint);
+            std::printf("history 8 x %lld, flat out: %lld frames in %.2f s, CPU %.3f s -> %.3f s per 100 k frames "
+                        "(X server %.3f s); resident bytes per point: loaded %.2f, live %.2f\n",
+                        history, flat.frames, flat.wallSeconds, flat.cpuSeconds, cpuPer100k.back(),
+                        flat.xServerCpuSeconds, loaded.back(), live.back());
+        }
+        if (o.lineSeconds > 0) {
+            const Result line = Measure(o.sim, history, 0, o.lineSeconds, o.chartSize, o.xServer, paints);
+            clicks.insert(clicks.end(), line.clickMs.begin(), line.clickMs.end());
+            const double wall = std::max(1e-9, line.wallSeconds);
+            cpuPercent.push_back(100.0 * line.cpuSeconds / wall);
+            xPercent.push_back(100.0 * line.xServerCpuSeconds / wall);
+            sumPercent.push_back(cpuPercent.back() + xPercent.back());
+            std::printf("history 8 x %lld, 9600 baud: %lld frames in %.1f s, CPU %.2f s -> %.2f %% of a core "
+                        "(X server %.2f s -> %.2f %%, together %.2f %%); chart frames drawn %lld (%lld of them "
+                        "lines only), found unchanged %lld; %.0f sleeps a second\n",
+                        history, line.frames, line.wallSeconds, line.cpuSeconds, cpuPercent.back(),
+                        line.xServerCpuSeconds, xPercent.back(), sumPercent.back(), line.framesDrawn,
+                        line.framesOfLinesOnly, line.framesSkipped, double(line.sleeps) / wall);
+        }
+        std::fflush(stdout);
+    }
+    std::printf("MEDIAN history 8 x %lld: %.3f s CPU per 100 k frames; %.2f %% CPU at 9600 baud "
+                "(X server %.2f %%, together %.2f %%); resident bytes per point loaded %.2f, live %.2f; "
+                "click -> line drawn %.1f ms (%zu clicks, max %.1f ms)\n",
+                history, Median(cpuPer100k), Median(cpuPercent), Median(xPercent), Median(sumPercent),
+                Median(loaded), Median(live), Median(clicks), clicks.size(),
+                clicks.empty() ? 0.0 : *std::max_element(clicks.begin(), clicks.end()));
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -216,12 +304,21 @@ int main(int argc, char** argv)
         QStringLiteral("chart"),
         QStringLiteral("The chart's size, WxH, after the window is shown (default: the window's designed size)."),
         QStringLiteral("size"));
-    parser.addOptions({simOption, framesOption, historyOption, lineOption, repeatOption, chartOption});
+    const QCommandLineOption xServerOption(
+        QStringLiteral("x-server"),
+        QStringLiteral("The X server's process id: its CPU over each interval is measured too (none)."),
+        QStringLiteral("pid"), QStringLiteral("0"));
+    const QCommandLineOption paintsOption(
+        QStringLiteral("paint-counts"),
+        QStringLiteral("At the line rate, the paint events of each widget a second (costs time: no CPU figures)."));
+    parser.addOptions(
+        {simOption, framesOption, historyOption, lineOption, repeatOption, chartOption, xServerOption, paintsOption});
     parser.process(app);
     const QString sim = parser.value(simOption);
     const qint64 frames = parser.value(framesOption).toLongLong();
     const double lineSeconds = parser.value(lineOption).toDouble();
     const int repeat = std::max(1, parser.value(repeatOption).toInt());
+    const qint64 xServer = parser.value(xServerOption).toLongLong();
     QSize chartSize;
     if (parser.isSet(chartOption)) {
         const QStringList wh = parser.value(chartOption).split(QLatin1Char('x'));
@@ -229,39 +326,7 @@ int main(int argc, char** argv)
             chartSize = QSize(wh[0].toInt(), wh[1].toInt());
     }
 
-    for (const QString& h : parser.value(historyOption).split(QLatin1Char(','))) {
-        const qint64 history = h.toLongLong();
-        std::vector<double> cpuPer100k, loaded, live, cpuPercent, clicks;
-        for (int r = 0; r < repeat; ++r) {
-            if (frames > 0) {
-                const Result flat = Measure(sim, history, frames, 0, chartSize);
-                cpuPer100k.push_back(flat.cpuSeconds / std::max<qint64>(1, flat.frames) * 1e5);
-                loaded.push_back(flat.loadedBytesPerPoint);
-                live.push_back(flat.liveBytesPerPoint);
-                std::printf("history 8 x %lld, flat out: %lld frames in %.2f s, CPU %.3f s -> %.3f s per 100 k frames; "
-                            "resident bytes per point: loaded %.2f, live %.2f\n",
-                            history, flat.frames, flat.wallSeconds, flat.cpuSeconds, cpuPer100k.back(),
-                            loaded.back(), live.back());
-            }
-            if (lineSeconds > 0) {
-                const Result line = Measure(sim, history, 0, lineSeconds, chartSize);
-                clicks.insert(clicks.end(), line.clickMs.begin(), line.clickMs.end());
-                cpuPercent.push_back(100.0 * line.cpuSeconds / std::max(1e-9, line.wallSeconds));
-                std::printf("history 8 x %lld, 9600 baud: %lld frames in %.1f s, CPU %.2f s -> %.2f %% of a core; "
-                            "chart frames drawn %lld (%lld of them lines only), found unchanged %lld; "
-                            "%.0f sleeps a second\n",
-                            history, line.frames, line.wallSeconds, line.cpuSeconds, cpuPercent.back(),
-                            line.framesDrawn, line.framesOfLinesOnly, line.framesSkipped,
-                            double(line.sleeps) / std::max(1e-9, line.wallSeconds));
-            }
-            std::fflush(stdout);
-        }
-        std::printf("MEDIAN history 8 x %lld: %.3f s CPU per 100 k frames; %.2f %% CPU at 9600 baud; "
-                    "resident bytes per point loaded %.2f, live %.2f; click -> line drawn %.1f ms "
-                    "(%zu clicks, max %.1f ms)\n",
-                    history, Median(cpuPer100k), Median(cpuPercent), Median(loaded), Median(live), Median(clicks),
-                    clicks.size(), clicks.empty() ? 0.0 : *std::max_element(clicks.begin(), clicks.end()));
-        std::fflush(stdout);
-    }
+    for (const QString& h : parser.value(historyOption).split(QLatin1Char(',')))
+        ReportHistory({sim, frames, lineSeconds, repeat, chartSize, xServer, parser.isSet(paintsOption)}, h.toLongLong());
     return 0;
 }

@@ -4,7 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "about/AboutBox.h"
-#include "app/ChannelRows.h"
+#include "app/WindowChannelPanel.h"
 #include "app/DeferredTexts.h"
 #include "app/HintTracker.h"
 #include "app/QtPrompts.h"
@@ -69,13 +69,13 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     middle->setSpacing(0);
     chart_ = new channels::ChartView(this, services_.frameClockMs);
     // The texts and the chart go to the screen in the same frames: one paint for all.
-    texts_ = std::make_unique<DeferredTexts>([this](const QString& caption) { setWindowTitle(caption); },
+    texts_ = std::make_unique<DeferredTexts>(services_.clock, [this](const QString& caption) { setWindowTitle(caption); },
                                              [this] { chart_->RequestRedraw(channels::RedrawCause::Texts); });
     chart_->SetFrameHook([this] { texts_->Show(); });
     chart_->SetDataExport([this](dataexport::FileKind kind) {
         RunCommand([this, kind] { ExportChannelData(kind, this); });
     });
-    rows_ = std::make_unique<ChannelRows>(*chart_, *texts_);
+    rows_ = std::make_unique<WindowChannelPanel>(*chart_, *texts_);
     SessionView& view = *this;  // the window shows the session's texts
     session_ = std::make_unique<app::Session>(
         SessionServices{services_.prompts, services_.clock, services_.port, services_.table, services_.ionStore,
@@ -279,7 +279,7 @@ void MainWindow::OnYRangeEntered()
 void MainWindow::ApplyYRange()
 {
     const channels::YRangeEdits edits = channels::ApplyYRange(
-        chart_->LeftAxis(), services_.prompts, yEdit_->text(), dYEdit_->text(), separator_);
+        chart_->YRange(), services_.prompts, yEdit_->text(), dYEdit_->text(), separator_);
     if (edits.yText)
         yEdit_->setText(*edits.yText);
     if (edits.dYText)
@@ -312,10 +312,21 @@ void MainWindow::SetPanelText(int panel, const QString& text)
     texts_->Set(panelSlots_.at(static_cast<size_t>(panel)), text);
 }
 
+void MainWindow::SetPanelTextLazy(int panel, const LazyText& text)
+{
+    texts_->SetLazy(panelSlots_.at(static_cast<size_t>(panel)), text);
+}
+
 void MainWindow::ShowReading(const QString& readingText)
 {
     texts_->Set(panelSlots_[0], readingText);
     texts_->Set(readoutSlot_, readingText);
+}
+
+void MainWindow::ShowReadingLazy(const LazyText& reading)
+{
+    texts_->SetLazy(panelSlots_[0], reading);
+    texts_->SetLazy(readoutSlot_, reading);
 }
 
 void MainWindow::SetStartStopCaption(const QString& text)
@@ -326,6 +337,11 @@ void MainWindow::SetStartStopCaption(const QString& text)
 void MainWindow::SetWindowCaption(const QString& text)
 {
     texts_->SetCaption(text);
+}
+
+void MainWindow::SetCountdownCaption(const QString& text)
+{
+    texts_->SetCaption(text, true);
 }
 
 void MainWindow::SetAutoSaveText(const QString& text)

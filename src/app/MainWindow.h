@@ -40,7 +40,7 @@ class AboutBox;
 
 namespace rm9::app {
 
-class ChannelRows;
+class WindowChannelPanel;
 class DeferredTexts;
 class HintTracker;
 
@@ -87,6 +87,8 @@ public:
     channels::ChannelPanel& Channels() { return session_->Channels(); }
     channels::ChartView& Chart() { return *chart_; }
     acquisition::AcquisitionState& State() { return session_->State(); }
+    // The clock the session counts on (TimeOriginMs is on its monotonic scale).
+    const Clock& SessionClock() const { return services_.clock; }
     acquisition::RecordingRun& Run() { return session_->Run(); }
     acquisition::Dispatcher& Dispatch() { return session_->Dispatch(); }
     files::GraphFiles& GraphFiles() { return session_->GraphFiles(); }
@@ -142,9 +144,12 @@ private:
 
     // SessionView: the texts of the session's data.
     void SetPanelText(int panel, const QString& text) override;
+    void SetPanelTextLazy(int panel, const LazyText& text) override;
     void ShowReading(const QString& readingText) override;
+    void ShowReadingLazy(const LazyText& reading) override;
     void SetStartStopCaption(const QString& text) override;
     void SetWindowCaption(const QString& text) override;
+    void SetCountdownCaption(const QString& text) override;
     void SetAutoSaveText(const QString& text) override;
     void DeliveryDecoded() override;
 
@@ -152,7 +157,7 @@ private:
     QChar separator_;
 
     std::unique_ptr<DeferredTexts> texts_;
-    std::unique_ptr<ChannelRows> rows_;
+    std::unique_ptr<WindowChannelPanel> rows_;
     std::unique_ptr<app::Session> session_;
     std::unique_ptr<HintTracker> hints_;
 

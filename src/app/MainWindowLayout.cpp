@@ -3,7 +3,7 @@
 // are in MainWindow.cpp).
 #include "app/MainWindow.h"
 
-#include "app/ChannelRows.h"
+#include "app/WindowChannelPanel.h"
 #include "app/CountsTip.h"
 #include "app/DeferredTexts.h"
 #include "app/HintTracker.h"
@@ -164,7 +164,7 @@ QWidget* MainWindow::BuildChannelPanel()
     static const char* const kReadouts[] = {"StaticText2", "StaticText14", "StaticText15", "StaticText16",
                                             "StaticText17", "StaticText18", "StaticText19", "StaticText20"};
     for (int k = 1; k <= channels::kChannelCount; ++k) {
-        ChannelRows::Row& row = rows_->At(k);
+        WindowChannelPanel::Row& row = rows_->At(k);
         auto* top = new QHBoxLayout;
         top->setSpacing(2);
         row.box = new QCheckBox(panel);

@@ -1,5 +1,8 @@
 #include "app/SteadyLabel.h"
 
+#include "app/SteadyLabelBackground.h"
+#include "app/SteadyLabelRepaint.h"
+
 #include <QEvent>
 #include <QGlyphRun>
 #include <QHash>
@@ -314,30 +317,81 @@ bool SteadyLabel::PaintsDirectly()
 
 void SteadyLabel::paintEvent(QPaintEvent* event)
 {
-    Placed placed;
-    if (!Place(placed)) {
-        QLabel::paintEvent(event);
-        return;
-    }
     QPainter painter(this);
-    if (painter.deviceTransform().type() > QTransform::TxTranslate) {
+    const std::optional<QBrush> background = Background();
+    Placed placed;
+    if (!Place(placed) || painter.deviceTransform().type() > QTransform::TxTranslate) {
+        shown_.Forget();
+        if (background)
+            Fill(painter, event->region(), *background);
         painter.end();
         QLabel::paintEvent(event);
         return;
     }
+    const QBrush foreground = palette().brush(foregroundRole());
+    const QRawFont& font = glyphs_->RawFont();
+    // Opaque, a new text repaints only the glyphs it changes.
+    const QRegion region = background
+        ? shown_.ToPaint(*this, painter, placed, font, foreground, *background, event->region())
+        : event->region();
+    if (background)
+        Fill(painter, region, *background);
     // A new text repaints the contents alone: the frame is there already.
     if (!placed.contents.contains(event->rect()))
         drawFrame(&painter);
-    if (placed.glyphs.isEmpty())
-        return;
-    if (placed.clip)
-        painter.setClipRect(placed.rect, Qt::IntersectClip);
-    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
-    QGlyphRun run;
-    run.setRawFont(glyphs_->RawFont());
-    run.setGlyphIndexes(placed.glyphs);
-    run.setPositions(placed.positions);
-    painter.drawGlyphRun(placed.origin, run);
+    if (region != event->region())
+        painter.setClipRegion(region, Qt::IntersectClip);
+    if (!placed.glyphs.isEmpty() && !region.isEmpty()) {
+        if (placed.clip)
+            painter.setClipRect(placed.rect, Qt::IntersectClip);
+        painter.setPen(QPen(foreground, painter.pen().widthF()));
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes(placed.glyphs);
+        run.setPositions(placed.positions);
+        painter.drawGlyphRun(placed.origin, run);
+    }
+    shown_.Painted(*this, painter, placed, font, foreground, background.value_or(QBrush()), event->region());
+}
+
+std::optional<QBrush> SteadyLabel::Background()
+{
+    // Opaque, the label is painted alone at a new text, without the window
+    // and the widgets between painted under it first; it then paints what
+    // they would have. Whether it can is known at each paint: a label that
+    // was opaque and no longer can is painted over its background again
+    // from the next paint on.
+    const std::optional<QBrush> background = OpaqueBackground(*this);
+    const bool wasOpaque = testAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_OpaquePaintEvent, background.has_value());
+    if (!wasOpaque)
+        return std::nullopt;  // painted over its background this time
+    if (!background)
+        update();
+    return background;
+}
+
+void SteadyLabel::Fill(QPainter& painter, const QRegion& region, const QBrush& brush)
+{
+    for (const QRect& rect : region)
+        painter.fillRect(rect, brush);
+}
+
+bool SteadyLabel::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ParentChange:
+    case QEvent::StyleChange:
+        shown_.Forget();  // the window's pixels where it is are not known to be its own
+        break;
+    default:
+        break;
+    }
+    return QLabel::event(event);
 }
 
 void SteadyLabel::changeEvent(QEvent* event)

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "app/SteadyLabelRepaint.h"
+
 #include <QLabel>
 #include <QList>
+#include <QPainter>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
 
 #include <memory>
+#include <optional>
 
 namespace rm9::app {
 
@@ -23,6 +27,9 @@ namespace rm9::app {
 // disabled label, a style sheet, a scaled painter, an empty label (which may
 // hold a picture).
 // The text format is plain: a text is always shown as the characters it holds.
+// Where it can paint what lies under it (OpaqueBackground), it is an opaque
+// widget: a new text then repaints the label alone, and only the glyphs the
+// text changes (ShownGlyphs).
 class SteadyLabel : public QLabel {
 public:
     explicit SteadyLabel(QWidget* parent = nullptr);
@@ -35,20 +42,19 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
-    struct Placed {
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-        QPointF origin;
-        QRect contents;
-        QRectF rect;
-        bool clip = false;
-    };
+    using Placed = PlacedGlyphs;
     class FontGlyphs;
 
     bool Place(Placed& out);
+    // The brush that fills what lies under the label at this paint, when it
+    // paints opaque (else it is painted over what lies under it).
+    std::optional<QBrush> Background();
+    static void Fill(QPainter& painter, const QRegion& region, const QBrush& brush);
 
+    ShownGlyphs shown_;
     std::shared_ptr<FontGlyphs> glyphs_;  // of the label's font at `dpi_`
     int dpi_ = 0;
 };

@@ -38,6 +38,32 @@ void AddTicks(std::vector<qint64>& out, std::vector<qint64>& values, QCPAxis& ax
     values.push_back(std::numeric_limits<qint64>::max());  // ends the axis (a NaN: no tick's bits)
 }
 
+void AxisTicks::AddTo(std::vector<qint64>& out, std::vector<qint64>& values, QCPAxis& axis, const QLocale& locale)
+{
+    const QCPAxisTicker* ticker = axis.ticker().data();
+    Key key{axis.range(),
+            axis.axisRect() ? axis.axisRect()->rect() : QRect(),
+            int(axis.scaleType()),
+            axis.rangeReversed(),
+            ticker,
+            ticker ? ticker->tickCount() : 0,
+            ticker ? ticker->tickOrigin() : 0,
+            ticker ? int(ticker->tickStepStrategy()) : 0,
+            axis.numberFormat(),
+            axis.numberPrecision(),
+            axis.subTicks(),
+            axis.tickLabels(),
+            locale};
+    if (!ticker || key_ != key) {
+        ticks_.clear();
+        values_.clear();
+        AddTicks(ticks_, values_, axis, locale);
+        key_ = std::move(key);
+    }
+    out.insert(out.end(), ticks_.begin(), ticks_.end());
+    values.insert(values.end(), values_.begin(), values_.end());
+}
+
 QRect ChangedLineBox(const std::vector<QPolygon>& before, const std::vector<QPolygon>& after)
 {
     size_t same = 0;
@@ -103,8 +129,9 @@ std::unique_ptr<ChartFrame> ChartView::CurrentFrame()
     frame->size = size();
     frame->axisRect = xAxis->axisRect()->rect();  // the axis's own pointer: axisRect() lists the layout
     frame->yRange = yAxis->range();
-    AddTicks(frame->ticks, frame->tickValues, *xAxis, locale());
-    AddTicks(frame->ticks, frame->tickValues, *yAxis, locale());
+    const QLocale shown = locale();
+    xTicks_.AddTo(frame->ticks, frame->tickValues, *xAxis, shown);
+    yTicks_.AddTo(frame->ticks, frame->tickValues, *yAxis, shown);
     frame->note = note_->visible();
     frame->noteText = note_->text();
     for (int k = 1; k <= kChannelCount; ++k) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The chart's display-paced frame: what one frame shows (ChartFrame), what it
-// is made of (FrameInputs), and the pieces of a frame that redraws only the
-// part of the lines that changed. ChartFrame.cpp holds them and ChartView's
+// is made of (FrameInputs), the ticks kept for it (AxisTicks), and the pieces
+// of a frame that redraws only the part of the lines that changed. ChartFrame.cpp holds them and ChartView's
 // frame (DrawFrame and what it calls).
 //
 // The exactness rule, which every frame keeps: after a frame the screen is,
@@ -27,6 +27,7 @@
 #include <qcustomplot.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace rm9::channels {
@@ -72,6 +73,37 @@ struct FrameInputs {
 // Appends the half pixels of the axis's ticks and sub-ticks to `out` and the
 // bits of its labelled ticks to `values`, each list ended by a mark.
 void AddTicks(std::vector<qint64>& out, std::vector<qint64>& values, QCPAxis& axis, const QLocale& locale);
+
+// The ticks of one axis as AddTicks appends them, made again only when what
+// they are made of changes: the range, the axis rectangle, the scale, the
+// ticker and its settings (those of QCPAxisTicker: a ticker's own are taken
+// to stay), the number format and the locale. A frame for new points alone
+// then makes no ticks.
+class AxisTicks {
+public:
+    void AddTo(std::vector<qint64>& out, std::vector<qint64>& values, QCPAxis& axis, const QLocale& locale);
+
+private:
+    struct Key {
+        QCPRange range;
+        QRect rect;
+        int scale = 0;
+        bool reversed = false;
+        const QCPAxisTicker* ticker = nullptr;
+        int tickCount = 0;
+        double tickOrigin = 0;
+        int strategy = 0;
+        QString format;
+        int precision = 0;
+        bool subTicks = false;
+        bool labels = false;
+        QLocale locale;
+        bool operator==(const Key&) const = default;
+    };
+    std::optional<Key> key_;
+    std::vector<qint64> ticks_;
+    std::vector<qint64> values_;
+};
 
 // The box of the pixels where two pictures of a line differ: from the point
 // before the first that differs to the ends of both (points appended change

@@ -20,9 +20,9 @@ namespace rm9::channels {
 
 // The applied range is kept apart from what the axis shows, so that zooming
 // never changes what the Y/dY edits set.
-class ChartView::AppliedYAxis final : public YAxis {
+class ChartView::KeptYRange final : public AppliedYRange {
 public:
-    explicit AppliedYAxis(ChartView& view) : view_(view) {}
+    explicit KeptYRange(ChartView& view) : view_(view) {}
     double Minimum() const override { return minimum_; }
     double Maximum() const override { return maximum_; }
 
@@ -77,7 +77,7 @@ QColor ChartView::SwatchColor(int channel)
 
 ChartView::ChartView(QWidget* parent, std::function<qint64()> nowMs)
     : QCustomPlot(parent),
-      leftAxis_(std::make_unique<AppliedYAxis>(*this)),
+      yRange_(std::make_unique<KeptYRange>(*this)),
       pace_(
           [this] {
               if (frameHook_)
@@ -169,9 +169,9 @@ void ChartView::paintEvent(QPaintEvent*)
         buffer->draw(&painter);
 }
 
-YAxis& ChartView::LeftAxis()
+AppliedYRange& ChartView::YRange()
 {
-    return *leftAxis_;
+    return *yRange_;
 }
 
 void ChartView::RequestRedraw(RedrawCause cause)
@@ -197,7 +197,7 @@ void ChartView::RequestRedraw(RedrawCause cause)
 
 void ChartView::ShowAppliedYRange()
 {
-    yAxis->setRange(ShownRange(leftAxis_->Minimum(), leftAxis_->Maximum()));
+    yAxis->setRange(ShownRange(yRange_->Minimum(), yRange_->Maximum()));
     RequestRedraw(RedrawCause::UserAction);
 }
 
@@ -236,7 +236,7 @@ void ChartView::SetRecording(bool recording)
 bool ChartView::ViewChanged() const
 {
     return policy_.View() != XView::Whole
-        || yAxis->range() != ShownRange(leftAxis_->Minimum(), leftAxis_->Maximum());
+        || yAxis->range() != ShownRange(yRange_->Minimum(), yRange_->Maximum());
 }
 
 QString ChartView::ViewNote() const

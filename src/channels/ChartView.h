@@ -11,7 +11,7 @@
 #include "channels/ChartFrame.h"
 #include "channels/ChartLineSeries.h"
 #include "channels/ChartViewPolicy.h"
-#include "channels/YAxis.h"
+#include "channels/AppliedYRange.h"
 #include "common/DisplayPace.h"
 #include "export/ExportRows.h"
 
@@ -50,7 +50,7 @@ enum class RedrawCause {
 // double-click, the Home key or the context menu entry returns to the whole
 // live view. Mouse: drag a rectangle with the left button to zoom, drag with
 // the right button to pan (a right click without dragging opens the menu), the
-// wheel zooms. Zooming only changes the view: the applied range (LeftAxis())
+// wheel zooms. Zooming only changes the view: the applied range (YRange())
 // stays what the Y/dY edits set.
 class ChartView : public QCustomPlot {
     Q_OBJECT
@@ -64,7 +64,7 @@ public:
 
     Series& SeriesOf(int channel) { return *series_.at(static_cast<size_t>(channel - 1)); }
     ChannelLine& LineOf(int channel) { return series_.at(static_cast<size_t>(channel - 1))->Line(); }
-    YAxis& LeftAxis();
+    AppliedYRange& YRange();
     // Back to the applied vertical range and the whole, following horizontal view.
     void ResetView();
     // Shows this horizontal range as a zoom or pan to it would.
@@ -109,7 +109,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    class AppliedYAxis;
+    class KeptYRange;
     class UnderLines;
     // A display-paced frame: drawn unless it would show exactly what the
     // screen shows (same size, ticks, labels, note and line pixels); when
@@ -138,11 +138,13 @@ private:
     void ShowContextMenu(const QPoint& globalPos);
 
     std::array<std::unique_ptr<ChartLineSeries>, kChannelCount> series_;
-    std::unique_ptr<AppliedYAxis> leftAxis_;
+    std::unique_ptr<KeptYRange> yRange_;
     DisplayPace pace_;
     std::function<void()> frameHook_;
     std::unique_ptr<ChartFrame> drawn_;  // what the screen shows, when known
     FrameInputs drawnInputs_;            // what drawn_ was made of
+    AxisTicks xTicks_;                   // the frames' ticks, kept while their axis stays
+    AxisTicks yTicks_;
     bool mustDraw_ = true;
     bool drawingFrame_ = false;
     qint64 framesDrawn_ = 0;

@@ -8,6 +8,7 @@
 #include "table/MeasurementTable.h"
 #include "support/ManualClock.h"
 
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGlyphRun>
@@ -348,6 +349,116 @@ TEST_F(SteadyLabelTest, ShowsAChannelNameThatLooksLikeMarkupAsItsCharacters)
     markup.setText(label->text());
     markup.show();
     EXPECT_GT(Compare(Rendered(*label), Rendered(markup)).pixels, 0) << "drawn as markup";
+}
+
+// Paints waiting in the window's queue, done.
+void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The pixels of `area` of the window as its backing store holds them (what
+// goes to the screen); null where the store is not an image.
+QImage ScreenPixels(QWidget& window, const QRect& area)
+{
+    QBackingStore* store = window.backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    const auto* image = static_cast<const QImage*>(device);
+    const qreal ratio = image->devicePixelRatio();
+    return image->copy(QRect(area.topLeft() * ratio, area.size() * ratio));
+}
+
+// On the screen a new text repaints each changing label alone, nothing under
+// it (it is opaque), and only the glyphs it changes; the window then shows
+// what it shows with a plain QLabel in its place painted over what lies
+// under it.
+TEST_F(SteadyLabelTest, PaintsANewTextAloneAndAsAQLabelOverItsBackgroundOnTheScreen)
+{
+    struct Paints : QObject {
+        QStringList seen;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                seen << watched->metaObject()->className() + QStringLiteral(" ") + watched->objectName();
+            return false;
+        }
+    } paints;
+    for (const char* name : kChangingLabels) {
+        SteadyLabel* label = Find(name);
+        ASSERT_NE(label, nullptr);
+        const std::unique_ptr<QLabel> twin = TwinOf(*label);
+        twin->move(label->pos());
+        twin->hide();
+        Settle();
+        EXPECT_TRUE(label->testAttribute(Qt::WA_OpaquePaintEvent)) << name;
+        const QRect area(label->mapTo(&window_, QPoint(0, 0)), label->size());
+        // Each text after the one before it, and after itself with one
+        // character more.
+        QStringList befores;
+        QString before = QStringLiteral("#");
+        for (const QString& text : ShownTexts()) {
+            befores << before << text + QStringLiteral("#");
+            before = text;
+        }
+        for (qsizetype i = 0; i < befores.size(); ++i) {
+            const QString text = ShownTexts().at(i / 2);
+            label->setText(befores[i]);
+            label->show();
+            Settle();
+            qApp->installEventFilter(&paints);
+            label->setText(text);
+            Settle();
+            qApp->removeEventFilter(&paints);
+            const QImage alone = ScreenPixels(window_, area);
+            if (alone.isNull())
+                GTEST_SKIP() << "the window's backing store is not an image here";
+            label->hide();
+            twin->setText(text);
+            twin->show();
+            Settle();
+            const Difference d = Compare(alone, ScreenPixels(window_, area));
+            EXPECT_EQ(d.pixels, 0) << name << " \"" << text.toStdString() << "\": " << d.pixels
+                                   << " pixels differ, by up to " << d.maxChannel;
+            twin->hide();
+            EXPECT_EQ(paints.seen, QStringList{QStringLiteral("QLabel ") + QLatin1String(name)})
+                << name << ": " << paints.seen.join(QStringLiteral(", ")).toStdString();
+            paints.seen.clear();
+        }
+        label->show();
+    }
+}
+
+// A new text that changes only the last glyph leaves the rest of the label
+// as it is on the screen: a pixel away from that glyph, marked in the
+// window's backing store, stays marked. (That what stays is right is checked
+// above.)
+TEST_F(SteadyLabelTest, RepaintsOnlyTheGlyphsANewTextChanges)
+{
+    SteadyLabel* label = Find("Panel3");  // left-aligned: the first glyphs stay put
+    ASSERT_NE(label, nullptr);
+    label->setText(QStringLiteral("A5 0B D2 40"));
+    Settle();
+    label->setText(QStringLiteral("A5 0B D2 41"));
+    Settle();
+    QBackingStore* store = window_.backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        GTEST_SKIP() << "the window's backing store is not an image here";
+    auto* image = static_cast<QImage*>(device);
+    const QPoint mark = label->mapTo(&window_, label->contentsRect().topLeft() + QPoint(1, 1)) * image->devicePixelRatio();
+    const QRgb marked = qRgb(1, 2, 3);
+    image->setPixel(mark, marked);
+    label->setText(QStringLiteral("A5 0B D2 42"));
+    Settle();
+    EXPECT_EQ(image->pixel(mark), marked) << "the whole label was repainted";
+    label->update();  // the whole label, frame and all: painted again
+    Settle();
+    EXPECT_NE(image->pixel(mark), marked);
 }
 
 // A new text repaints the label alone: no layout is asked to look at the

@@ -79,8 +79,8 @@ TEST(ChartView, EightHiddenLinesNoLegendAndTheStartRange)
 void ShowChannelOne(ChartView& chart)
 {
     chart.resize(400, 300);
-    chart.LeftAxis().SetMaximum(2000);
-    chart.LeftAxis().SetMinimum(-2000);
+    chart.YRange().SetMaximum(2000);
+    chart.YRange().SetMinimum(-2000);
     chart.SeriesOf(1).SetActive(true);
 }
 
@@ -163,8 +163,8 @@ TEST_F(ShownChart, ZoomingBackInTimeIsShownAndHomeReturnsToTheLiveView)
     EXPECT_TRUE(chart.ViewChanged());
     EXPECT_TRUE(chart.ViewNote().contains(QStringLiteral("Home")));
     // The applied vertical range stays what the edits set.
-    EXPECT_EQ(chart.LeftAxis().Minimum(), -2000);
-    EXPECT_EQ(chart.LeftAxis().Maximum(), 2000);
+    EXPECT_EQ(chart.YRange().Minimum(), -2000);
+    EXPECT_EQ(chart.YRange().Maximum(), 2000);
 
     // New points beyond the view change nothing on the screen.
     PassFrameWait(now, chart);
@@ -378,7 +378,7 @@ TEST_F(LineDrawing, TheScreenLineIsTheExactLineOnWholePixelsInEveryView)
     };
     check("whole");
     check("whole, again");
-    chart.LeftAxis().SetMaximum(800);
+    chart.YRange().SetMaximum(800);
     check("the applied range changed");
     resize(523, 217);
     check("resized");
@@ -429,7 +429,7 @@ TEST_F(LineDrawing, AScreenLineTracedPointByPointIsTheWholeLine)
         chart.replot();
         ASSERT_EQ(chart.LineOf(1).ScreenPolygons(), Pixelised(chart.LineOf(1).LinePolygons())) << "point " << i;
         if (i == 150) {
-            chart.LeftAxis().SetMaximum(1000);
+            chart.YRange().SetMaximum(1000);
             chart.replot();
             ASSERT_EQ(chart.LineOf(1).ScreenPolygons(), Pixelised(chart.LineOf(1).LinePolygons())) << "new range";
         }
@@ -568,7 +568,7 @@ TEST_F(LiveFrames, ChangesOtherThanNewPointsAreAlwaysDrawn)
     chart.SeriesOf(1).SetY(0, chart.SeriesOf(1).Y(0));  // the same value: still drawn
     ServeFrame();
     EXPECT_EQ(chart.FramesDrawn(), drawn + 1);
-    chart.LeftAxis().SetMaximum(2000);
+    chart.YRange().SetMaximum(2000);
     ServeFrame();
     EXPECT_EQ(chart.FramesDrawn(), drawn + 2);
 }
