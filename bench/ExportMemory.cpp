@@ -35,10 +35,6 @@ using bench::ResetPeak;
 
 double Mb(double bytes) { return bytes / 1e6; }
 
-    series.ReplaceSorted(std::move(points));
-    channels::ReturnFreedMemory();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)

@@ -74,10 +74,6 @@ using bench::ResetPeak;
 
 double Mb(double bytes) { return bytes / 1e6; }
 
-    series.ReplaceSorted(std::move(points));
-    channels::ReturnFreedMemory();
-}
-
 int Write(const QString& folder, qsizetype count)
 {
     StorePanel panel;
