@@ -104,6 +104,90 @@ public:
     QString OpenFileName(const rm9::FileDialogRequest&) override { return {}; }
 };
 
+// The bare QSerialPort's CPU for 2 s after the far end closes; false when it cannot open.
+bool MeasureBarePort(Pty& pty, const QString& path)
+{
+    QSerialPort bare;
+    bare.setPortName(path);
+    if (!bare.open(QIODevice::ReadWrite)) {
+        std::printf("cannot open %s\n", qPrintable(path));
+        return false;
+    }
+    long errors = 0;
+    QObject::connect(&bare, &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError e) {
+        if (e != QSerialPort::NoError)
+            ++errors;
+    });
+    QObject::connect(&bare, &QSerialPort::readyRead, [&] { bare.readAll(); });
+    RunFor(300);
+    pty.Close();
+    const double percent = CpuPercentOver(2000);
+    std::printf("bare QSerialPort, far end closed: %.1f %% of a core over 2 s, %ld errors raised\n",
+                percent, errors);
+    bare.close();
+    pty.Open();
+    return true;
+}
+
+// What the link's decoder has handed on.
+struct Received {
+    long measurements = 0;
+    double lastValue = -1;
+};
+
+// The far end back: waits up to 5 s for the first frame; false when none came.
+bool AwaitResume(Pty& pty, QTimer& instrument, const Received& received)
+{
+    const long before = received.measurements;
+    pty.Open();
+    instrument.start();
+    QElapsedTimer back;
+    back.start();
+    while (received.measurements == before && back.elapsed() < 5000)
+        RunFor(10);
+    if (received.measurements == before) {
+        std::printf("link did not resume within 5 s\n");
+        return false;
+    }
+    std::printf("link resumed %lld ms after the far end came back (first value %.0f)\n",
+                back.elapsed(), received.lastValue);
+    RunFor(1000);
+    std::printf("then %ld frames in about 1 s\n", received.measurements - before);
+    return true;
+}
+
+// The link connected, silent, with its far end away for `awayMs`, then back.
+int MeasureLink(Pty& pty, QTimer& instrument, const QString& path, int awayMs)
+{
+    NullPanels panels;
+    CountingPrompts prompts;
+    Received received;
+    rm9::link::FrameDecoder decoder(panels, prompts, [&](const rm9::Measurement& m) {
+        ++received.measurements;
+        received.lastValue = m.Value;
+    });
+    rm9::link::QtSerialPortAdapter port;
+    rm9::link::SerialLink link(port, prompts, [&](QByteArrayView b) { decoder.Feed(b); });
+    if (!link.Open(path, 9600)) {
+        std::printf("link cannot open %s\n", qPrintable(path));
+        return 1;
+    }
+    RunFor(1000);
+    std::printf("link connected: %ld frames in 1 s\n", received.measurements);
+    instrument.stop();
+    std::printf("link connected, instrument silent: %.2f %% of a core over 3 s\n", CpuPercentOver(3000));
+    instrument.start();
+    RunFor(200);
+
+    pty.Close();
+    instrument.stop();  // only the link runs while the far end is away
+    const double percent = CpuPercentOver(awayMs);
+    std::printf("link, far end closed: %.2f %% of a core over %d s (link open: %s, waiting: %s)\n",
+                percent, awayMs / 1000, link.IsOpen() ? "yes" : "no",
+                link.WaitingForDevice() ? "yes" : "no");
+    return AwaitResume(pty, instrument, received) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -122,71 +206,7 @@ int main(int argc, char** argv)
         ++sent;
     });
     instrument.start();
-
-    {
-        QSerialPort bare;
-        bare.setPortName(path);
-        if (!bare.open(QIODevice::ReadWrite)) {
-            std::printf("cannot open %s\n", qPrintable(path));
-            return 1;
-        }
-        long errors = 0;
-        QObject::connect(&bare, &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError e) {
-            if (e != QSerialPort::NoError)
-                ++errors;
-        });
-        QObject::connect(&bare, &QSerialPort::readyRead, [&] { bare.readAll(); });
-        RunFor(300);
-        pty.Close();
-        const double percent = CpuPercentOver(2000);
-        std::printf("bare QSerialPort, far end closed: %.1f %% of a core over 2 s, %ld errors raised\n",
-                    percent, errors);
-        bare.close();
-        pty.Open();
-    }
-
-    NullPanels panels;
-    CountingPrompts prompts;
-    long measurements = 0;
-    double lastValue = -1;
-    rm9::link::FrameDecoder decoder(panels, prompts, [&](const rm9::Measurement& m) {
-        ++measurements;
-        lastValue = m.Value;
-    });
-    rm9::link::QtSerialPortAdapter port;
-    rm9::link::SerialLink link(port, prompts, [&](QByteArrayView b) { decoder.Feed(b); });
-    if (!link.Open(path, 9600)) {
-        std::printf("link cannot open %s\n", qPrintable(path));
+    if (!MeasureBarePort(pty, path))
         return 1;
-    }
-    RunFor(1000);
-    std::printf("link connected: %ld frames in 1 s\n", measurements);
-    instrument.stop();
-    std::printf("link connected, instrument silent: %.2f %% of a core over 3 s\n", CpuPercentOver(3000));
-    instrument.start();
-    RunFor(200);
-
-    pty.Close();
-    instrument.stop();  // only the link runs while the far end is away
-    const double percent = CpuPercentOver(awayMs);
-    std::printf("link, far end closed: %.2f %% of a core over %d s (link open: %s, waiting: %s)\n",
-                percent, awayMs / 1000, link.IsOpen() ? "yes" : "no",
-                link.WaitingForDevice() ? "yes" : "no");
-
-    const long before = measurements;
-    pty.Open();
-    instrument.start();
-    QElapsedTimer back;
-    back.start();
-    while (measurements == before && back.elapsed() < 5000)
-        RunFor(10);
-    if (measurements == before) {
-        std::printf("link did not resume within 5 s\n");
-        return 1;
-    }
-    std::printf("link resumed %lld ms after the far end came back (first value %.0f)\n",
-                back.elapsed(), lastValue);
-    RunFor(1000);
-    std::printf("then %ld frames in about 1 s\n", measurements - before);
-    return 0;
+    return MeasureLink(pty, instrument, path, awayMs);
 }

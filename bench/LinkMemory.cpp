@@ -96,6 +96,83 @@ public:
     std::function<void()> onHold;
 };
 
+double ResidentMb()
+{
+    return ResidentBytes() / (1024.0 * 1024.0);
+}
+
+// The figures a run prints: resident memory at its start and at most, and
+// the most bytes seen queued in the link and waiting in the port.
+struct Figures {
+    double startMb = 0;
+    double mostMb = 0;
+    qsizetype mostQueued = 0;
+    qint64 mostInPort = 0;
+
+    void Start() { startMb = mostMb = ResidentMb(); }
+    void Sample(const rm9::link::SerialLink& link, const CountingPort& port)
+    {
+        mostMb = std::max(mostMb, ResidentMb());
+        mostQueued = std::max(mostQueued, link.QueuedBytes());
+        mostInPort = std::max(mostInPort, port.BytesWaiting());
+    }
+    void Report(const char* what, double wallS, qint64 bytes, double cpuS, const rm9::link::SerialLink& link)
+    {
+        const double mb = ResidentMb();
+        mostMb = std::max(mostMb, mb);
+        std::printf("%s: %.0f s, resident %.1f MB at start, %.1f MB at most (+%.1f MB), %.1f MB now\n", what,
+                    wallS, startMb, mostMb, mostMb - startMb, mb);
+        std::printf("  %.0f measurements/s (%lld bytes), CPU %.1f %% of a core, most queued %lld bytes, "
+                    "most waiting in the port %lld bytes, dropped %lld bytes\n",
+                    double(bytes) / kFrameBytes / wallS, (long long)bytes, 100.0 * cpuS / wallS,
+                    (long long)mostQueued, (long long)mostInPort, (long long)link.DroppedBytes());
+    }
+};
+
+// With --hold-box: the first error box holds the program `seconds` long,
+// measured from its opening.
+void HoldFirstBox(HoldingPrompts& prompts, CountingPort& port, rm9::link::SerialLink& link, Figures& figures,
+                  int seconds)
+{
+    prompts.holdMs = seconds * 1000;
+    prompts.onHold = [&prompts, &port, &link, &figures] {
+        figures.Start();
+        const qint64 read0 = port.read;
+        const double cpu0 = CpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        RunFor(prompts.holdMs);
+        figures.Report("box held", double(wall.elapsed()) / 1000.0, port.read - read0, CpuSeconds() - cpu0, link);
+        std::printf("  queued when the box closes: %lld bytes\n", (long long)link.QueuedBytes());
+    };
+}
+
+// Waits for the held box to open and close, then lets the queue drain.
+void AwaitTheBox(const HoldingPrompts& prompts, const rm9::link::SerialLink& link)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!prompts.held && waited.elapsed() < 30000)
+        RunFor(100);
+    // The box has been closed: the queue drains.
+    RunFor(2000);
+    std::printf("2 s after the box: queued %lld bytes, resident %.1f MB\n", (long long)link.QueuedBytes(),
+                ResidentMb());
+}
+
+// Without --hold-box: `seconds` of receiving.
+void RunConnected(CountingPort& port, const rm9::link::SerialLink& link, Figures& figures, int seconds)
+{
+    figures.Start();
+    const qint64 read0 = port.read;
+    const double cpu0 = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    RunFor(seconds * 1000);
+    figures.Report("connected", double(wall.elapsed()) / 1000.0, port.read - read0 - link.QueuedBytes(),
+                   CpuSeconds() - cpu0, link);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -128,50 +205,17 @@ int main(int argc, char** argv)
     std::printf("simulator on %s: %s\n", qPrintable(device), qPrintable(parser.positionalArguments().join(' ')));
 
     rm9::bench::SimulatedProgram<HoldingPrompts, CountingPort> program(device);
-    HoldingPrompts& prompts = program.prompts;
-    CountingPort& port = program.port;
     rm9::app::MainWindow& window = program.window;
     window.show();
     for (int k = 1; k <= 8; ++k)
         window.findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(k))->setChecked(true);
     rm9::link::SerialLink& link = window.Link();
-
-    double startMb = 0;
-    double mostMb = 0;
-    qsizetype mostQueued = 0;
-    qint64 mostInPort = 0;
+    Figures figures;
     QTimer sampler;  // fires inside the held box's loop too
     sampler.setInterval(1000);
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        mostMb = std::max(mostMb, ResidentBytes() / (1024.0 * 1024.0));
-        mostQueued = std::max(mostQueued, link.QueuedBytes());
-        mostInPort = std::max(mostInPort, port.BytesWaiting());
-    });
-
-    const auto report = [&](const char* what, double wallS, qint64 bytes, double cpuS) {
-        const double mb = ResidentBytes() / (1024.0 * 1024.0);
-        mostMb = std::max(mostMb, mb);
-        std::printf("%s: %.0f s, resident %.1f MB at start, %.1f MB at most (+%.1f MB), %.1f MB now\n", what,
-                    wallS, startMb, mostMb, mostMb - startMb, mb);
-        std::printf("  %.0f measurements/s (%lld bytes), CPU %.1f %% of a core, most queued %lld bytes, "
-                    "most waiting in the port %lld bytes, dropped %lld bytes\n",
-                    double(bytes) / kFrameBytes / wallS, (long long)bytes, 100.0 * cpuS / wallS,
-                    (long long)mostQueued, (long long)mostInPort, (long long)link.DroppedBytes());
-    };
-
-    QElapsedTimer wall;
-    if (parser.isSet(holdOption)) {
-        prompts.holdMs = seconds * 1000;
-        prompts.onHold = [&] {
-            startMb = mostMb = ResidentBytes() / (1024.0 * 1024.0);
-            const qint64 read0 = port.read;
-            const double cpu0 = CpuSeconds();
-            wall.start();
-            RunFor(prompts.holdMs);
-            report("box held", double(wall.elapsed()) / 1000.0, port.read - read0, CpuSeconds() - cpu0);
-            std::printf("  queued when the box closes: %lld bytes\n", (long long)link.QueuedBytes());
-        };
-    }
+    QObject::connect(&sampler, &QTimer::timeout, [&] { figures.Sample(link, program.port); });
+    if (parser.isSet(holdOption))
+        HoldFirstBox(program.prompts, program.port, link, figures, seconds);
     window.ToggleConnection();
     if (!link.IsOpen()) {
         std::printf("cannot connect to %s\n", qPrintable(device));
@@ -180,25 +224,11 @@ int main(int argc, char** argv)
     if (parser.isSet(recordOption))
         window.Run().StartStop();
     sampler.start();
-    if (parser.isSet(holdOption)) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!prompts.held && waited.elapsed() < 30000)
-            RunFor(100);
-        // The box has been closed: the queue drains.
-        RunFor(2000);
-        std::printf("2 s after the box: queued %lld bytes, resident %.1f MB\n", (long long)link.QueuedBytes(),
-                    ResidentBytes() / (1024.0 * 1024.0));
-    } else {
-        startMb = mostMb = ResidentBytes() / (1024.0 * 1024.0);
-        const qint64 read0 = port.read;
-        const double cpu0 = CpuSeconds();
-        wall.start();
-        RunFor(seconds * 1000);
-        report("connected", double(wall.elapsed()) / 1000.0, port.read - read0 - link.QueuedBytes(),
-               CpuSeconds() - cpu0);
-    }
-    std::printf("boxes: %ld\n", prompts.errors);
+    if (parser.isSet(holdOption))
+        AwaitTheBox(program.prompts, link);
+    else
+        RunConnected(program.port, link, figures, seconds);
+    std::printf("boxes: %ld\n", program.prompts.errors);
     window.ToggleConnection();
     sim.terminate();
     sim.waitForFinished(5000);

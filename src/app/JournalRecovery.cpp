@@ -127,27 +127,22 @@ QString QuestionText(const journal::JournalRead& read, const QDateTime& interrup
     return question;
 }
 
-// False when the system's end interrupted the offer: nothing more is asked.
-bool Offer(journal::LeftoverJournal& leftover, OfferContext& c)
+// A journal that was not read whole (it cannot be opened, is not a journal,
+// or its reading was cancelled): says so, and sets it aside where it can.
+void SettleUnread(journal::LeftoverJournal& leftover, const journal::JournalRead& read,
+                  const QDateTime& interrupted, Prompts& prompts)
 {
-    Prompts& prompts = c.prompts;
-    journal::JournalRead read = ReadWithProgress(leftover.path, c.progressParent, c.ending);
-    const QDateTime interrupted = InterruptedAt(read, leftover.path);
-    if (c.Ending()) {
-        leftover.lock.reset();  // a leftover still, for the next start
-        return false;
-    }
     QString why;
     switch (read.outcome) {
     case journal::ReadOutcome::CannotOpen:
         prompts.Error(QStringLiteral("Журнал записи %1 не читается: %2.").arg(Native(leftover.path), read.errorText));
-        return true;
+        return;
     case journal::ReadOutcome::Foreign: {
         const QString path = leftover.path;
         const QString aside = journal::SetAside(leftover, QStringLiteral("damaged"), QDateTime::currentDateTime(), &why);
         prompts.Error(QStringLiteral("Файл %1 в папке журналов не является журналом записи RM-9 или повреждён. %2")
                           .arg(Native(path), AsideText(aside, why)));
-        return true;
+        return;
     }
     case journal::ReadOutcome::Cancelled: {
         const QString aside = journal::SetAside(leftover, QStringLiteral("interrupted"), interrupted, &why);
@@ -156,54 +151,92 @@ bool Offer(journal::LeftoverJournal& leftover, OfferContext& c)
         else
             prompts.Error(QStringLiteral("Журнал записи %1 не удалось отложить (%2); он будет предложен снова.")
                               .arg(Native(leftover.path), why));
-        return true;
+        return;
     }
     case journal::ReadOutcome::Ok:
-        break;
+        return;
     }
-    const qint64 points = read.run.PointCount();
+}
+
+// A journal read without a point: removed when whole, else set aside.
+void SettleEmpty(journal::LeftoverJournal& leftover, bool damaged, const QString& asidePrefix,
+                 const QDateTime& interrupted, Prompts& prompts)
+{
+    if (!damaged) {
+        // Nothing was recorded: there is nothing to offer or keep.
+        journal::Remove(leftover);
+        return;
+    }
+    QString why;
+    const QString path = leftover.path;
+    const QString aside = journal::SetAside(leftover, asidePrefix, interrupted, &why);
+    prompts.Error(QStringLiteral("Журнал записи %1 повреждён, точек в нём не найдено. %2")
+                      .arg(Native(path), AsideText(aside, why)));
+}
+
+// The user declined the restore: the journal is kept aside.
+void KeepDeclined(journal::LeftoverJournal& leftover, const QString& asidePrefix, const QDateTime& interrupted,
+                  Prompts& prompts)
+{
+    QString why;
+    const QString aside = journal::SetAside(leftover, asidePrefix, interrupted, &why);
+    if (aside.isEmpty())
+        prompts.Error(QStringLiteral("Журнал записи %1 не удалось отложить (%2); он будет предложен снова.")
+                          .arg(Native(leftover.path), why));
+    else
+        prompts.Information(QStringLiteral("Данные прерванной записи сохранены в файле %1.").arg(Native(aside)));
+}
+
+// The user accepted: the run goes back into the window, and the old journal
+// is removed once that is durable and it was read whole, else set aside.
+void RestoreAccepted(OfferContext& c, journal::LeftoverJournal& leftover, journal::JournalRead& read,
+                     const QString& asidePrefix, const QDateTime& interrupted)
+{
     const bool damaged = read.Damaged();
-    // A journal that could not be read whole is never removed: what was
-    // passed over may still be got back by hand.
-    const QString asidePrefix = damaged ? QStringLiteral("damaged") : QStringLiteral("interrupted");
-    if (points == 0) {
-        if (!damaged) {
-            // Nothing was recorded: there is nothing to offer or keep.
-            journal::Remove(leftover);
-            return true;
-        }
-        const QString path = leftover.path;
-        const QString aside = journal::SetAside(leftover, asidePrefix, interrupted, &why);
-        prompts.Error(QStringLiteral("Журнал записи %1 повреждён, точек в нём не найдено. %2")
-                          .arg(Native(path), AsideText(aside, why)));
-        return true;
-    }
-    const bool restore = prompts.Question(QuestionText(read, interrupted));
-    if (!restore && c.Ending()) {
-        leftover.lock.reset();
-        return false;
-    }
-    if (!restore) {
-        const QString aside = journal::SetAside(leftover, asidePrefix, interrupted, &why);
-        if (aside.isEmpty())
-            prompts.Error(QStringLiteral("Журнал записи %1 не удалось отложить (%2); он будет предложен снова.")
-                              .arg(Native(leftover.path), why));
-        else
-            prompts.Information(QStringLiteral("Данные прерванной записи сохранены в файле %1.").arg(Native(aside)));
-        return true;
-    }
     const QString graphFileName = read.run.graphFileName;
     const bool armed = !read.run.autoSaveText.isEmpty() && !graphFileName.isEmpty();
     const bool durable = RestoreRecorded(c, leftover.path, std::move(read.run), damaged);
     const QString path = leftover.path;
+    QString why;
     if (durable && !damaged) {
         if (!journal::Remove(leftover, &why))
-            prompts.Error(QStringLiteral("Журнал записи %1 не удалось удалить (%2).").arg(Native(path), why));
+            c.prompts.Error(QStringLiteral("Журнал записи %1 не удалось удалить (%2).").arg(Native(path), why));
     } else if (journal::SetAside(leftover, asidePrefix, interrupted, &why).isEmpty()) {
-        prompts.Error(QStringLiteral("Журнал записи %1 не удалось отложить (%2); он будет предложен снова.")
-                          .arg(Native(path), why));
+        c.prompts.Error(QStringLiteral("Журнал записи %1 не удалось отложить (%2); он будет предложен снова.")
+                            .arg(Native(path), why));
     }
     AfterRestore(c, graphFileName, armed);
+}
+
+// False when the system's end interrupted the offer: nothing more is asked.
+bool Offer(journal::LeftoverJournal& leftover, OfferContext& c)
+{
+    journal::JournalRead read = ReadWithProgress(leftover.path, c.progressParent, c.ending);
+    const QDateTime interrupted = InterruptedAt(read, leftover.path);
+    if (c.Ending()) {
+        leftover.lock.reset();  // a leftover still, for the next start
+        return false;
+    }
+    if (read.outcome != journal::ReadOutcome::Ok) {
+        SettleUnread(leftover, read, interrupted, c.prompts);
+        return true;
+    }
+    // A journal that could not be read whole is never removed: what was
+    // passed over may still be got back by hand.
+    const QString asidePrefix = read.Damaged() ? QStringLiteral("damaged") : QStringLiteral("interrupted");
+    if (read.run.PointCount() == 0) {
+        SettleEmpty(leftover, read.Damaged(), asidePrefix, interrupted, c.prompts);
+        return true;
+    }
+    const bool restore = c.prompts.Question(QuestionText(read, interrupted));
+    if (!restore && c.Ending()) {
+        leftover.lock.reset();
+        return false;
+    }
+    if (restore)
+        RestoreAccepted(c, leftover, read, asidePrefix, interrupted);
+    else
+        KeepDeclined(leftover, asidePrefix, interrupted, c.prompts);
     return true;
 }
 

@@ -1,6 +1,11 @@
+// SteadyLabel: the placing of a text's glyphs as QLabel places them, and
+// their painting (see SteadyLabel.h; a font's glyphs and pairs are learnt in
+// SteadyLabelFontGlyphs.h).
+
 #include "app/SteadyLabel.h"
 
 #include "app/SteadyLabelBackground.h"
+#include "app/SteadyLabelFontGlyphs.h"
 #include "app/SteadyLabelRepaint.h"
 
 #include <QEvent>
@@ -22,281 +27,13 @@ namespace rm9::app {
 
 namespace {
 
-// Characters that the text engine sets one after another, each as its own
-// glyph: printable, left to right, of scripts without joining or marks.
-bool PlainChar(QChar c)
-{
-    if (c.isSurrogate() || !c.isPrint() || c.isMark())
-        return false;
-    if (c.isSpace())
-        return c == QLatin1Char(' ');
-    switch (c.direction()) {
-    case QChar::DirL:
-    case QChar::DirEN:
-    case QChar::DirES:
-    case QChar::DirET:
-    case QChar::DirCS:
-    case QChar::DirON:
-        break;
-    default:
-        return false;
-    }
-    switch (c.script()) {
-    case QChar::Script_Common:
-    case QChar::Script_Latin:
-    case QChar::Script_Cyrillic:
-    case QChar::Script_Greek:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The text engine places a line at whole 1/64 pixels, cut toward zero.
 qreal EngineUnits(qreal v)
 {
     return std::trunc(v * 64) / 64;
 }
 
-// Characters below this have a place in a table, the others in a hash.
-constexpr char16_t kTableChars = 0x0500;  // Latin, Greek, Cyrillic
-// Pairs of the first characters met have a place in a table of pairs.
-constexpr int kPairSlots = 256;
-// Pairs of the others: a font that meets more starts again rather than
-// growing without end.
-constexpr qsizetype kMaxOtherPairs = 4096;
-
 }  // namespace
-
-// What the text engine does with the characters of one font, learnt once
-// for all labels of that font: each character's glyph and advance, and
-// whether neighbours are set as each alone.
-class SteadyLabel::FontGlyphs {
-public:
-    struct CharGlyph {
-        quint32 glyph = 0;
-        qreal advance = 0;
-        qreal overhang = 0;  // ink right of the advance, when it ends a line
-        int slot = -1;       // row and column in the table of pairs
-        bool known = false;
-        bool direct = false;
-        bool blank = false;  // no ink: nothing to draw
-    };
-    // How the text engine sets a pair of neighbours: moved closer or apart
-    // by a whole number of 1/64 pixels (kerning; 0: side by side), shaped
-    // otherwise (a ligature: never set here), or not known yet.
-    using Pair = qint16;
-    static constexpr Pair kUnknown = std::numeric_limits<Pair>::min();
-    static constexpr Pair kShaped = kUnknown + 1;
-
-    // The glyphs of `font`, resolved for a device of `dpi`; shared while
-    // labels use them.
-    static std::shared_ptr<FontGlyphs> Of(const QFont& font, int dpi)
-    {
-        static QHash<QString, std::weak_ptr<FontGlyphs>> known;
-        const QString key = QStringLiteral("%1|%2|%3|%4|%5")
-                                .arg(font.toString(), font.families().join(QLatin1Char(',')))
-                                .arg(int(font.hintingPreference()))
-                                .arg(int(font.kerning()))
-                                .arg(dpi);
-        std::shared_ptr<FontGlyphs> glyphs = known.value(key).lock();
-        if (!glyphs) {
-            glyphs = std::make_shared<FontGlyphs>(font);
-            known.insert(key, glyphs);
-        }
-        return glyphs;
-    }
-
-    explicit FontGlyphs(const QFont& font)
-        : font_(font), rawFont_(QRawFont::fromFont(font)), ascent_(rawFont_.ascent()), descent_(rawFont_.descent()),
-          halfX_(QFontMetrics(font).horizontalAdvance(QLatin1Char('x')) / 2), tableChars_(kTableChars),
-          pairs_(kPairSlots * kPairSlots, kUnknown)
-    {
-    }
-
-    bool Valid() const { return rawFont_.isValid(); }
-    const QRawFont& RawFont() const { return rawFont_; }
-    qreal Ascent() const { return ascent_; }
-    qreal Descent() const { return descent_; }
-    int HalfX() const { return halfX_; }
-
-    CharGlyph Glyph(QChar c)
-    {
-        const char16_t u = c.unicode();
-        if (u < kTableChars) {
-            CharGlyph& g = tableChars_[u];
-            if (!g.known)
-                g = Learn(c);
-            return g;
-        }
-        const auto found = otherChars_.constFind(u);
-        if (found != otherChars_.cend())
-            return *found;
-        const CharGlyph g = Learn(c);
-        otherChars_.insert(u, g);
-        return g;
-    }
-
-    Pair PairOf(QChar left, const CharGlyph& l, QChar right, const CharGlyph& r) const
-    {
-        if (l.slot >= 0 && r.slot >= 0)
-            return pairs_[static_cast<size_t>(l.slot * kPairSlots + r.slot)];
-        return otherPairs_.value(PairKey(left, right), kUnknown);
-    }
-
-    // Learns the unknown pairs of `text`, whose characters are direct each:
-    // true when the text engine sets the text as its characters and pairs.
-    bool LearnPairs(const QString& text)
-    {
-        // Most new texts are set as their characters alone, without kerning:
-        // then one layout of the whole text answers for all its new pairs.
-        Shaped whole;
-        const bool shaped = ShapeAlone(text, whole);
-        const bool unkerned = shaped && SetAsPairs(text, whole, 0);
-        bool pairsSet = true;
-        for (qsizetype i = 1; i < text.size(); ++i) {
-            const CharGlyph l = Glyph(text[i - 1]);
-            const CharGlyph r = Glyph(text[i]);
-            Pair pair = PairOf(text[i - 1], l, text[i], r);
-            if (pair == kUnknown) {
-                pair = unkerned ? 0 : LearnPair(text.mid(i - 1, 2), l, r);
-                SetPair(text[i - 1], l, text[i], r, pair);
-            }
-            pairsSet = pairsSet && pair != kShaped;
-        }
-        return pairsSet && (unkerned || (shaped && SetAsPairs(text, whole, kShaped)));
-    }
-
-private:
-    // One text as the text engine lays it out alone on a line.
-    struct Shaped {
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-        qreal advance = 0;
-        qreal natural = 0;
-    };
-
-    static quint32 PairKey(QChar left, QChar right) { return (quint32(left.unicode()) << 16) | right.unicode(); }
-
-    CharGlyph Learn(QChar c)
-    {
-        CharGlyph g;
-        g.known = true;
-        Shaped alone;
-        if (!PlainChar(c) || !ShapeAlone(QString(c), alone) || alone.glyphs.size() != 1 || alone.glyphs[0] == 0)
-            return g;
-        const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(alone.glyphs);
-        if (advances.size() != 1 || advances[0].x() != alone.advance)
-            return g;
-        g.glyph = alone.glyphs[0];
-        g.advance = alone.advance;
-        g.overhang = alone.natural - alone.advance;
-        g.blank = rawFont_.boundingRect(g.glyph).isEmpty() && rawFont_.pathForGlyph(g.glyph).isEmpty();
-        g.direct = true;
-        if (nextSlot_ < kPairSlots)
-            g.slot = nextSlot_++;
-        return g;
-    }
-
-    void SetPair(QChar left, const CharGlyph& l, QChar right, const CharGlyph& r, Pair pair)
-    {
-        if (l.slot >= 0 && r.slot >= 0) {
-            pairs_[static_cast<size_t>(l.slot * kPairSlots + r.slot)] = pair;
-            return;
-        }
-        if (otherPairs_.size() >= kMaxOtherPairs)
-            otherPairs_.clear();
-        otherPairs_.insert(PairKey(left, right), pair);
-    }
-
-    // Whether `shaped` is `text` set as its characters one after another,
-    // each pair as the text engine sets it alone (pairs not known yet as
-    // `unknown`): the same glyphs, positions, advance and ink beyond the last.
-    bool SetAsPairs(const QString& text, const Shaped& shaped, Pair unknown)
-    {
-        if (shaped.glyphs.size() != text.size())
-            return false;
-        qreal x = 0;
-        CharGlyph g;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const CharGlyph before = g;
-            g = Glyph(text[i]);
-            if (!g.direct)
-                return false;
-            if (i > 0) {
-                Pair pair = PairOf(text[i - 1], before, text[i], g);
-                if (pair == kUnknown)
-                    pair = unknown;
-                if (pair == kShaped)
-                    return false;
-                x += pair / 64.0;
-            }
-            if (shaped.glyphs[i] != g.glyph || shaped.positions[i].x() != x)
-                return false;
-            x += g.advance;
-        }
-        return shaped.advance == x && shaped.natural - shaped.advance == g.overhang;
-    }
-
-    // How the text engine sets `two` (characters `l` and `r`) alone: kerned
-    // when the second glyph and the line's end move alike, else shaped.
-    Pair LearnPair(const QString& two, const CharGlyph& l, const CharGlyph& r)
-    {
-        Shaped pair;
-        if (!ShapeAlone(two, pair) || pair.glyphs.size() != 2 || pair.glyphs[0] != l.glyph || pair.glyphs[1] != r.glyph
-            || pair.positions[0].x() != 0 || pair.natural - pair.advance != r.overhang)
-            return kShaped;
-        const qreal kerning = pair.positions[1].x() - l.advance;
-        const qreal units = kerning * 64;
-        if (pair.advance != l.advance + r.advance + kerning || units != std::trunc(units) || units <= kShaped
-            || units > std::numeric_limits<Pair>::max())
-            return kShaped;
-        return static_cast<Pair>(units);
-    }
-
-    // `text` laid out as the painter lays out a label's line, all in the
-    // font itself (a run for each script) on the font's baseline, or false.
-    bool ShapeAlone(const QString& text, Shaped& out) const
-    {
-        QTextLayout layout(text, font_);
-        QTextOption option;
-        option.setTextDirection(Qt::LeftToRight);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(0x01000000);
-        layout.endLayout();
-        if (layout.lineCount() != 1 || line.ascent() != ascent_ || line.descent() != descent_)
-            return false;
-        const QList<QGlyphRun> runs = line.glyphRuns();
-        if (runs.isEmpty())
-            return false;
-        for (const QGlyphRun& run : runs) {
-            if (run.rawFont() != rawFont_ || run.positions().size() != run.glyphIndexes().size())
-                return false;
-            out.glyphs += run.glyphIndexes();
-            out.positions += run.positions();
-        }
-        for (const QPointF& p : out.positions) {
-            if (p.y() != ascent_)
-                return false;
-        }
-        out.advance = line.horizontalAdvance();
-        out.natural = line.naturalTextWidth();
-        return true;
-    }
-
-    const QFont font_;
-    const QRawFont rawFont_;
-    const qreal ascent_;
-    const qreal descent_;
-    const int halfX_;
-    std::vector<CharGlyph> tableChars_;
-    QHash<char16_t, CharGlyph> otherChars_;
-    int nextSlot_ = 0;
-    std::vector<Pair> pairs_;
-    QHash<quint32, Pair> otherPairs_;
-};
 
 SteadyLabel::SteadyLabel(QWidget* parent) : QLabel(parent)
 {
@@ -406,35 +143,57 @@ void SteadyLabel::changeEvent(QEvent* event)
 // reproduced here.
 bool SteadyLabel::Place(Placed& out)
 {
+    if (!PlainSettings())
+        return false;
+    const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, alignment());
+    if (align & Qt::AlignJustify)
+        return false;
+    FontGlyphs* glyphs = CurrentGlyphs();
+    if (!glyphs)
+        return false;
+    qreal advance = 0;
+    qreal overhang = 0;
+    if (!SetGlyphs(*glyphs, text(), out, advance, overhang))
+        return false;
+    out.contents = contentsRect();
+    PlaceLine(TextRect(out.contents, align, glyphs->HalfX()), align, *glyphs, advance, overhang, out);
+    return true;
+}
+
+// Whether the label's text and settings are ones painted here.
+bool SteadyLabel::PlainSettings() const
+{
     // A label that holds a text holds no picture, pixmap or movie; an empty
     // one is left to QLabel, which then paints whichever it holds.
-    const QString t = text();
-    if (t.isEmpty() || textFormat() != Qt::PlainText || wordWrap() || buddy() || !isEnabled()
+    if (text().isEmpty() || textFormat() != Qt::PlainText || wordWrap() || buddy() || !isEnabled()
         || testAttribute(Qt::WA_StyleSheet) || devicePixelRatio() != 1)
         return false;
     // Selectable text is drawn by a text control.
     if (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable))
         return false;
     const QFont& f = font();
-    if (f.underline() || f.overline() || f.strikeOut() || f.letterSpacing() != 0 || f.wordSpacing() != 0
-        || f.capitalization() != QFont::MixedCase)
-        return false;
-    const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, alignment());
-    if (align & Qt::AlignJustify)
-        return false;
-    // The glyphs of the font the painter will use: the label's, at this
-    // device's resolution.
+    return !(f.underline() || f.overline() || f.strikeOut() || f.letterSpacing() != 0 || f.wordSpacing() != 0
+             || f.capitalization() != QFont::MixedCase);
+}
+
+// The glyphs of the font the painter will use: the label's, at this
+// device's resolution; null when the font has none to give.
+SteadyLabel::FontGlyphs* SteadyLabel::CurrentGlyphs()
+{
     const int dpi = logicalDpiY();
     if (!glyphs_ || dpi != dpi_) {
         dpi_ = dpi;
         glyphs_ = FontGlyphs::Of(QFont(font(), this), dpi);
     }
-    FontGlyphs& glyphs = *glyphs_;
-    if (!glyphs.Valid())
-        return false;
+    return glyphs_->Valid() ? glyphs_.get() : nullptr;
+}
 
-    // The characters' glyphs and how their pairs are set; a text that
-    // brings pairs not met before has them learnt first.
+// The glyphs of `t` and their places on the line, from its start, into
+// `out`; the line's advance and the ink beyond it. A text that brings pairs
+// not met before has them learnt first. False when `t` is not set as its
+// characters and pairs.
+bool SteadyLabel::SetGlyphs(FontGlyphs& glyphs, const QString& t, Placed& out, qreal& advance, qreal& overhang)
+{
     QVarLengthArray<FontGlyphs::CharGlyph, 64> chars(t.size());
     QVarLengthArray<FontGlyphs::Pair, 64> pairs(t.size());
     bool unknownPairs = false;
@@ -456,7 +215,7 @@ bool SteadyLabel::Place(Placed& out)
                 return false;
         }
     }
-    qreal advance = 0;
+    advance = 0;
     out.glyphs.reserve(t.size());
     out.positions.reserve(t.size());
     for (qsizetype i = 0; i < t.size(); ++i) {
@@ -467,14 +226,17 @@ bool SteadyLabel::Place(Placed& out)
         }
         advance += chars[i].advance;
     }
-    const qreal overhang = chars[t.size() - 1].overhang;
+    overhang = chars[t.size() - 1].overhang;
+    return true;
+}
 
-    // The label's text rectangle: contents less margin and indent.
-    out.contents = contentsRect();
-    QRect cr = out.contents.adjusted(margin(), margin(), -margin(), -margin());
+// The label's text rectangle: `contents` less margin and indent.
+QRect SteadyLabel::TextRect(const QRect& contents, Qt::Alignment align, int halfX) const
+{
+    QRect cr = contents.adjusted(margin(), margin(), -margin(), -margin());
     int indentBy = indent();
     if (indentBy < 0 && frameWidth())
-        indentBy = glyphs.HalfX() - margin();
+        indentBy = halfX - margin();
     if (indentBy > 0) {
         if (align & Qt::AlignLeft)
             cr.setLeft(cr.left() + indentBy);
@@ -485,9 +247,14 @@ bool SteadyLabel::Place(Placed& out)
         if (align & Qt::AlignBottom)
             cr.setBottom(cr.bottom() - indentBy);
     }
+    return cr;
+}
 
-    // The painter's one-line layout in that rectangle; clipped to it when
-    // the line's box does not fit.
+// The painter's one-line layout in the text rectangle `cr`; clipped to it
+// when the line's box does not fit.
+void SteadyLabel::PlaceLine(const QRect& cr, Qt::Alignment align, const FontGlyphs& glyphs, qreal advance,
+                            qreal overhang, Placed& out)
+{
     const QRectF r(cr);
     const qreal height = glyphs.Ascent() + glyphs.Descent();
     const qreal width = advance + overhang;
@@ -508,7 +275,6 @@ bool SteadyLabel::Place(Placed& out)
     out.rect = r;
     out.clip = !r.contains(QRectF(r.x() + boxX, r.y() + yoff, width, height));
     out.origin = QPointF(EngineUnits(r.x() + lineX), EngineUnits(r.y() + yoff) + glyphs.Ascent());
-    return true;
 }
 
 }  // namespace rm9::app

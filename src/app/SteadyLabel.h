@@ -49,6 +49,13 @@ private:
     class FontGlyphs;
 
     bool Place(Placed& out);
+    // The steps of Place.
+    bool PlainSettings() const;
+    FontGlyphs* CurrentGlyphs();
+    static bool SetGlyphs(FontGlyphs& glyphs, const QString& t, Placed& out, qreal& advance, qreal& overhang);
+    QRect TextRect(const QRect& contents, Qt::Alignment align, int halfX) const;
+    static void PlaceLine(const QRect& cr, Qt::Alignment align, const FontGlyphs& glyphs, qreal advance,
+                          qreal overhang, Placed& out);
     // The brush that fills what lies under the label at this paint, when it
     // paints opaque (else it is painted over what lies under it).
     std::optional<QBrush> Background();

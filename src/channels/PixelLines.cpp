@@ -1,3 +1,6 @@
+// DrawPixelPolyline: a one-pixel chart line written straight into the image
+// (see PixelLines.h).
+
 #include "channels/PixelLines.h"
 
 #include <algorithm>

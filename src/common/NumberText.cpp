@@ -211,6 +211,93 @@ QString ScientificText(long double value, int digits, int exponentDigits, QChar 
     return out;
 }
 
+namespace {
+
+// A number's text as std::from_chars reads it, and its decimal order,
+// 10^(order - 1) <= |value| < 10^order, from the mantissa's first non-zero
+// digit; the order tells an overflow from an underflow.
+struct CleanNumber {
+    std::string text;
+    qint64 order = 0;
+};
+
+// The sign and mantissa of `text` from `i` into `clean`; the digits read.
+int ReadMantissa(const QString& text, qsizetype& i, CleanNumber& clean)
+{
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        if (text[i] == QLatin1Char('-'))
+            clean.text.push_back('-');
+        ++i;
+    }
+    int mantissaDigits = 0;
+    bool point = false;
+    bool significant = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            clean.text.push_back(static_cast<char>(c.unicode()));
+            ++mantissaDigits;
+            significant = significant || c != QLatin1Char('0');
+            if (significant && !point)
+                ++clean.order;
+            else if (!significant && point)
+                --clean.order;
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+            clean.text.push_back('.');
+        } else {
+            break;
+        }
+    }
+    return mantissaDigits;
+}
+
+// The exponent of `text` from `i` (just past its 'e') into `clean`; false
+// when it has no digits.
+bool ReadExponent(const QString& text, qsizetype& i, CleanNumber& clean)
+{
+    const qsizetype n = text.size();
+    clean.text.push_back('e');
+    bool negative = false;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        clean.text.push_back(static_cast<char>(text[i].unicode()));
+        ++i;
+    }
+    int exponentDigits = 0;
+    qint64 exponent = 0;
+    for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+        clean.text.push_back(static_cast<char>(text[i].unicode()));
+        ++exponentDigits;
+        exponent = std::min<qint64>(exponent * 10 + (text[i].unicode() - '0'), 1'000'000'000);
+    }
+    if (exponentDigits == 0)
+        return false;
+    clean.order += negative ? -exponent : exponent;
+    return true;
+}
+
+std::optional<double> ValueOf(const CleanNumber& clean)
+{
+    const std::string& text = clean.text;
+    double value = 0.0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (res.ptr != text.data() + text.size())
+        return std::nullopt;
+    if (res.ec == std::errc::result_out_of_range) {
+        // Beyond the double range: an infinity, which the callers refuse or
+        // report as an overflow; below it: zero.
+        const double magnitude = clean.order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        return text.front() == '-' ? -magnitude : magnitude;
+    }
+    if (res.ec != std::errc())
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 std::optional<double> ParseNumber(const QString& text)
 {
     qsizetype i = 0;
@@ -218,73 +305,17 @@ std::optional<double> ParseNumber(const QString& text)
     // Blanks are spaces only: a tab or any other white space is not a number.
     while (i < n && text[i] == QLatin1Char(' '))
         ++i;
-    std::string clean;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        if (text[i] == QLatin1Char('-'))
-            clean.push_back('-');
-        ++i;
-    }
-    // The decimal order of the value, 10^(order - 1) <= |value| < 10^order,
-    // from the mantissa's first non-zero digit; it tells an overflow from an
-    // underflow.
-    int mantissaDigits = 0;
-    qint64 order = 0;
-    bool point = false;
-    bool significant = false;
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            clean.push_back(static_cast<char>(c.unicode()));
-            ++mantissaDigits;
-            significant = significant || c != QLatin1Char('0');
-            if (significant && !point)
-                ++order;
-            else if (!significant && point)
-                --order;
-        } else if (c == QLatin1Char('.') && !point) {
-            point = true;
-            clean.push_back('.');
-        } else {
-            break;
-        }
-    }
-    if (mantissaDigits == 0)
+    CleanNumber clean;
+    if (ReadMantissa(text, i, clean) == 0)
         return std::nullopt;
     if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        clean.push_back('e');
         ++i;
-        bool negative = false;
-        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-            negative = text[i] == QLatin1Char('-');
-            clean.push_back(static_cast<char>(text[i].unicode()));
-            ++i;
-        }
-        int exponentDigits = 0;
-        qint64 exponent = 0;
-        for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
-            clean.push_back(static_cast<char>(text[i].unicode()));
-            ++exponentDigits;
-            exponent = std::min<qint64>(exponent * 10 + (text[i].unicode() - '0'), 1'000'000'000);
-        }
-        if (exponentDigits == 0)
+        if (!ReadExponent(text, i, clean))
             return std::nullopt;
-        order += negative ? -exponent : exponent;
     }
     if (i != n)
         return std::nullopt;
-    double value = 0.0;
-    const auto res = std::from_chars(clean.data(), clean.data() + clean.size(), value);
-    if (res.ptr != clean.data() + clean.size())
-        return std::nullopt;
-    if (res.ec == std::errc::result_out_of_range) {
-        // Beyond the double range: an infinity, which the callers refuse or
-        // report as an overflow; below it: zero.
-        const double magnitude = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-        return clean.front() == '-' ? -magnitude : magnitude;
-    }
-    if (res.ec != std::errc())
-        return std::nullopt;
-    return value;
+    return ValueOf(clean);
 }
 
 QString RightAligned(const QString& text, int width)

@@ -58,6 +58,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <unistd.h>
 
 using namespace rm9;
@@ -82,15 +83,22 @@ struct Quiet final : StatusPanels, acquisition::ReadingDisplay, acquisition::Run
     QString OpenFileName(const FileDialogRequest&) override { return {}; }
 };
 
+// The start's own journal in `folder`, or null with the reason on standard error.
+std::unique_ptr<journal::Journal> OpenJournal(const QString& folder, const Clock& clock)
+{
+    QString error;
+    std::unique_ptr<journal::Journal> journal = journal::Journal::Create(folder, clock, &error);
+    if (!journal)
+        std::fprintf(stderr, "journal: %s\n", qPrintable(error));
+    return journal;
+}
+
 int Record(const QString& device, const QString& folder)
 {
     SystemClock clock;
-    QString error;
-    std::unique_ptr<journal::Journal> journal = journal::Journal::Create(folder, clock, &error);
-    if (!journal) {
-        std::fprintf(stderr, "journal: %s\n", qPrintable(error));
+    std::unique_ptr<journal::Journal> journal = OpenJournal(folder, clock);
+    if (!journal)
         return 2;
-    }
     Quiet quiet;
     channels::MemoryChannelPanel panel;
     for (int k = 1; k <= channels::kChannelCount; ++k)
@@ -132,12 +140,9 @@ int Restore(const QString& folder)
     QElapsedTimer since;
     since.start();
     SystemClock clock;
-    QString error;
-    std::unique_ptr<journal::Journal> journal = journal::Journal::Create(folder, clock, &error);
-    if (!journal) {
-        std::fprintf(stderr, "journal: %s\n", qPrintable(error));
+    std::unique_ptr<journal::Journal> journal = OpenJournal(folder, clock);
+    if (!journal)
         return 2;
-    }
     std::vector<journal::LeftoverJournal> leftovers = journal::TakeLeftoverJournals(folder);
     journal::SettleRestores(leftovers, QDateTime::currentDateTime());
     if (leftovers.size() != 1) {
@@ -308,22 +313,26 @@ struct RunResult {
     double lostSeconds = 0;  // time span of logged points not recovered
 };
 
-RunResult KillOnce(const QString& self, const QString& device, int killAtMs, QTextStream& report)
+// What the recorder wrote to standard output before and just after its kill.
+struct KilledRecording {
+    std::vector<Logged> logged;
+    qint64 killedAt = 0;
+};
+
+// Starts the recorder on `device` with its journal in `folder`, collects its
+// lines and kills it `killAtMs` after its start; false when it did not start.
+bool RecordAndKill(const QString& self, const QString& device, const QString& folder, int killAtMs,
+                   KilledRecording& killed)
 {
-    RunResult result;
-    QTemporaryDir folder;
     QProcess recorder;
     recorder.setProcessChannelMode(QProcess::SeparateChannels);
     recorder.setReadChannel(QProcess::StandardOutput);
     QElapsedTimer since;
-    recorder.start(self, {QStringLiteral("--record"), device, QStringLiteral("--journal"), folder.path()});
+    recorder.start(self, {QStringLiteral("--record"), device, QStringLiteral("--journal"), folder});
     since.start();
-    if (!recorder.waitForStarted()) {
-        report << "cannot start the recorder\n";
-        result.ok = false;
-        return result;
-    }
-    std::vector<Logged> logged;
+    if (!recorder.waitForStarted())
+        return false;
+    std::vector<Logged>& logged = killed.logged;
     auto take = [&](qint64 atMs) {
         while (recorder.canReadLine()) {
             const QList<QByteArray> f = recorder.readLine().trimmed().split(' ');
@@ -336,12 +345,52 @@ RunResult KillOnce(const QString& self, const QString& device, int killAtMs, QTe
         take(since.elapsed());
     }
     ::kill(static_cast<pid_t>(recorder.processId()), SIGKILL);
-    const qint64 killedAt = since.elapsed();
+    killed.killedAt = since.elapsed();
     recorder.waitForFinished();
-    take(killedAt);  // dispatched before the kill, arrived after it
+    take(killed.killedAt);  // dispatched before the kill, arrived after it
+    return true;
+}
 
+// Checks channel `k`'s recovered points `got` against the logged `want`
+// (every point logged a second before the kill back, all bit for bit, in order).
+void CheckChannel(int k, const std::vector<channels::Point>& got, const std::vector<const Logged*>& want,
+                  qint64 killedAt, RunResult& result, QTextStream& report)
+{
+    size_t required = 0;
+    while (required < want.size() && want[required]->atMs <= killedAt - 1000)
+        ++required;
+    result.required += static_cast<int>(required);
+    result.recovered += static_cast<int>(got.size());
+    if (got.size() < required) {
+        report << "channel " << k << ": " << got.size() << " points back, " << required << " required\n";
+        result.ok = false;
+    }
+    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+        if (std::bit_cast<quint64>(got[i].x) != want[i]->x || std::bit_cast<quint64>(got[i].y) != want[i]->y) {
+            report << "channel " << k << ": point " << i << " differs\n";
+            result.ok = false;
+            break;
+        }
+    }
+    if (got.size() < want.size()) {
+        const double lastWanted = std::bit_cast<double>(want.back()->x);
+        const double lastGot = got.empty() ? std::bit_cast<double>(want.front()->x) : got.back().x;
+        result.lostSeconds = std::max(result.lostSeconds, lastWanted - lastGot);
+    }
+}
+
+RunResult KillOnce(const QString& self, const QString& device, int killAtMs, QTextStream& report)
+{
+    RunResult result;
+    QTemporaryDir folder;
+    KilledRecording killed;
+    if (!RecordAndKill(self, device, folder.path(), killAtMs, killed)) {
+        report << "cannot start the recorder\n";
+        result.ok = false;
+        return result;
+    }
     std::map<int, std::vector<const Logged*>> byChannel;
-    for (const Logged& l : logged)
+    for (const Logged& l : killed.logged)
         byChannel[l.channel].push_back(&l);
     std::vector<journal::LeftoverJournal> leftovers = journal::TakeLeftoverJournals(folder.path());
     if (leftovers.size() != 1) {
@@ -355,91 +404,63 @@ RunResult KillOnce(const QString& self, const QString& device, int killAtMs, QTe
         result.ok = false;
         return result;
     }
-    result.logged = static_cast<int>(logged.size());
-    for (int k = 1; k <= channels::kChannelCount; ++k) {
-        const std::vector<channels::Point>& got = read.run.channels[static_cast<size_t>(k - 1)].points;
-        const std::vector<const Logged*>& want = byChannel[k];
-        size_t required = 0;
-        while (required < want.size() && want[required]->atMs <= killedAt - 1000)
-            ++required;
-        result.required += static_cast<int>(required);
-        result.recovered += static_cast<int>(got.size());
-        if (got.size() < required) {
-            report << "channel " << k << ": " << got.size() << " points back, " << required << " required\n";
-            result.ok = false;
-        }
-        for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
-            if (std::bit_cast<quint64>(got[i].x) != want[i]->x || std::bit_cast<quint64>(got[i].y) != want[i]->y) {
-                report << "channel " << k << ": point " << i << " differs\n";
-                result.ok = false;
-                break;
-            }
-        }
-        if (got.size() < want.size()) {
-            const double lastWanted = std::bit_cast<double>(want.back()->x);
-            const double lastGot = got.empty() ? std::bit_cast<double>(want.front()->x) : got.back().x;
-            result.lostSeconds = std::max(result.lostSeconds, lastWanted - lastGot);
-        }
-    }
+    result.logged = static_cast<int>(killed.logged.size());
+    for (int k = 1; k <= channels::kChannelCount; ++k)
+        CheckChannel(k, read.run.channels[static_cast<size_t>(k - 1)].points, byChannel[k], killed.killedAt,
+                     result, report);
     journal::Remove(leftovers[0]);
     return result;
 }
 
-}  // namespace
+// The program's options, one member each.
+struct Options {
+    const QCommandLineOption record{QStringLiteral("record"), QStringLiteral("Recording mode on <device>."), QStringLiteral("device")};
+    const QCommandLineOption journal{QStringLiteral("journal"), QStringLiteral("Journal folder (recording mode)."), QStringLiteral("folder")};
+    const QCommandLineOption sim{QStringLiteral("sim"), QStringLiteral("The rm9-sim program."), QStringLiteral("path")};
+    const QCommandLineOption runs{QStringLiteral("runs"), QStringLiteral("Kills (default 30)."), QStringLiteral("n"), QStringLiteral("30")};
+    const QCommandLineOption min{QStringLiteral("min-ms"), QStringLiteral("Earliest kill after the start (default 1500)."), QStringLiteral("ms"), QStringLiteral("1500")};
+    const QCommandLineOption max{QStringLiteral("max-ms"), QStringLiteral("Latest kill after the start (default 6000)."), QStringLiteral("ms"), QStringLiteral("6000")};
+    const QCommandLineOption seed{QStringLiteral("seed"), QStringLiteral("Seed of the kill moments."), QStringLiteral("n"), QStringLiteral("1")};
+    const QCommandLineOption restore{QStringLiteral("restore"), QStringLiteral("Restore mode in <folder>."), QStringLiteral("folder")};
+    const QCommandLineOption restoreKills{QStringLiteral("restore-kills"), QStringLiteral("Kill <n> restores of a leftover instead."), QStringLiteral("n")};
+    const QCommandLineOption timed{QStringLiteral("timed"), QStringLiteral("Restores not killed, timed, before the kills (default 1)."), QStringLiteral("n"), QStringLiteral("1")};
+    const QCommandLineOption make{QStringLiteral("make-leftover"), QStringLiteral("Only write that leftover into <folder> and print its path."), QStringLiteral("folder")};
+    const QCommandLineOption perChannel{QStringLiteral("points-per-channel"), QStringLiteral("Points a channel of that leftover (default 100000)."), QStringLiteral("n"), QStringLiteral("100000")};
 
-int main(int argc, char** argv)
+    QList<QCommandLineOption> All() const
+    {
+        return {record, journal, sim, runs, min, max, seed, restore, restoreKills, timed, make, perChannel};
+    }
+};
+
+// Starts rm9-sim; the device it prints, nothing when it did not start.
+std::optional<QString> StartSimulator(QProcess& simulator, const QString& sim)
 {
-    QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Kills a journaled recording at random moments and checks what comes back."));
-    parser.addHelpOption();
-    const QCommandLineOption recordOption(QStringLiteral("record"), QStringLiteral("Recording mode on <device>."), QStringLiteral("device"));
-    const QCommandLineOption journalOption(QStringLiteral("journal"), QStringLiteral("Journal folder (recording mode)."), QStringLiteral("folder"));
-    const QCommandLineOption simOption(QStringLiteral("sim"), QStringLiteral("The rm9-sim program."), QStringLiteral("path"));
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Kills (default 30)."), QStringLiteral("n"), QStringLiteral("30"));
-    const QCommandLineOption minOption(QStringLiteral("min-ms"), QStringLiteral("Earliest kill after the start (default 1500)."), QStringLiteral("ms"), QStringLiteral("1500"));
-    const QCommandLineOption maxOption(QStringLiteral("max-ms"), QStringLiteral("Latest kill after the start (default 6000)."), QStringLiteral("ms"), QStringLiteral("6000"));
-    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the kill moments."), QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption restoreOption(QStringLiteral("restore"), QStringLiteral("Restore mode in <folder>."), QStringLiteral("folder"));
-    const QCommandLineOption restoreKillsOption(QStringLiteral("restore-kills"), QStringLiteral("Kill <n> restores of a leftover instead."), QStringLiteral("n"));
-    const QCommandLineOption timedOption(QStringLiteral("timed"), QStringLiteral("Restores not killed, timed, before the kills (default 1)."), QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption makeOption(QStringLiteral("make-leftover"), QStringLiteral("Only write that leftover into <folder> and print its path."), QStringLiteral("folder"));
-    const QCommandLineOption perChannelOption(QStringLiteral("points-per-channel"), QStringLiteral("Points a channel of that leftover (default 100000)."), QStringLiteral("n"), QStringLiteral("100000"));
-    parser.addOptions({recordOption, journalOption, simOption, runsOption, minOption, maxOption, seedOption,
-                       restoreOption, restoreKillsOption, timedOption, makeOption, perChannelOption});
-    parser.process(app);
-    if (parser.isSet(recordOption))
-        return Record(parser.value(recordOption), parser.value(journalOption));
-    if (parser.isSet(restoreOption))
-        return Restore(parser.value(restoreOption));
-    if (parser.isSet(makeOption)) {
-        const QString made = MakeLeftover(parser.value(makeOption), parser.value(perChannelOption).toLongLong());
-        std::printf("%s\n", qPrintable(made));
-        return made.isEmpty() ? 2 : 0;
-    }
-    if (parser.isSet(restoreKillsOption)) {
-        QTextStream out(stdout);
-        return RestoreKills(parser.value(restoreKillsOption).toInt(), std::max(1, parser.value(timedOption).toInt()),
-                            parser.value(perChannelOption).toLongLong(),
-                            parser.value(seedOption).toUInt(), out);
-    }
-
-    const QString sim = parser.isSet(simOption)
-        ? parser.value(simOption)
-        : QCoreApplication::applicationDirPath() + QStringLiteral("/../rm9-sim/rm9-sim");
-    QProcess simulator;
     simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     simulator.start(sim, {});
     if (!simulator.waitForStarted() || !simulator.waitForReadyRead(5000)) {
         std::fprintf(stderr, "cannot start %s\n", qPrintable(sim));
-        return 2;
+        return std::nullopt;
     }
-    const QString device = QString::fromLocal8Bit(simulator.readLine().trimmed());
+    return QString::fromLocal8Bit(simulator.readLine().trimmed());
+}
+
+// Parent mode (see the head of the file).
+int KillRecordings(const QCommandLineParser& parser, const Options& o)
+{
+    const QString sim = parser.isSet(o.sim)
+        ? parser.value(o.sim)
+        : QCoreApplication::applicationDirPath() + QStringLiteral("/../rm9-sim/rm9-sim");
+    QProcess simulator;
+    const std::optional<QString> started = StartSimulator(simulator, sim);
+    if (!started)
+        return 2;
+    const QString& device = *started;
     QTextStream report(stdout);
-    QRandomGenerator random(parser.value(seedOption).toUInt());
-    const int runs = parser.value(runsOption).toInt();
-    const int minMs = parser.value(minOption).toInt();
-    const int maxMs = parser.value(maxOption).toInt();
+    QRandomGenerator random(parser.value(o.seed).toUInt());
+    const int runs = parser.value(o.runs).toInt();
+    const int minMs = parser.value(o.min).toInt();
+    const int maxMs = parser.value(o.max).toInt();
     int failures = 0;
     qint64 required = 0, recovered = 0, logged = 0;
     double worstLost = 0;
@@ -462,4 +483,32 @@ int main(int argc, char** argv)
            << " required, " << recovered << " recovered; longest lost tail " << QString::number(worstLost, 'f', 3)
            << " s\n";
     return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Kills a journaled recording at random moments and checks what comes back."));
+    parser.addHelpOption();
+    const Options o;
+    parser.addOptions(o.All());
+    parser.process(app);
+    if (parser.isSet(o.record))
+        return Record(parser.value(o.record), parser.value(o.journal));
+    if (parser.isSet(o.restore))
+        return Restore(parser.value(o.restore));
+    if (parser.isSet(o.make)) {
+        const QString made = MakeLeftover(parser.value(o.make), parser.value(o.perChannel).toLongLong());
+        std::printf("%s\n", qPrintable(made));
+        return made.isEmpty() ? 2 : 0;
+    }
+    if (parser.isSet(o.restoreKills)) {
+        QTextStream out(stdout);
+        return RestoreKills(parser.value(o.restoreKills).toInt(), std::max(1, parser.value(o.timed).toInt()),
+                            parser.value(o.perChannel).toLongLong(), parser.value(o.seed).toUInt(), out);
+    }
+    return KillRecordings(parser, o);
 }

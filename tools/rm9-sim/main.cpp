@@ -67,6 +67,88 @@ QByteArray ReadReplay(const QString& name)
     return file.readAll();
 }
 
+// The program's options, one member each.
+struct Options {
+    const QCommandLineOption link{QStringLiteral("link"),
+        QStringLiteral("Also make <path> a symbolic link to the pseudo-terminal; print it instead. "
+                       "A restarted simulator keeps the name, and rm9 reconnects by itself."),
+        QStringLiteral("path")};
+    const QCommandLineOption device{QStringLiteral("device"), DeviceHelp(), QStringLiteral("path")};
+    const QCommandLineOption output{QStringLiteral("output"),
+        QStringLiteral("Write the bytes to <file> (\"-\" for standard output)."), QStringLiteral("file")};
+    const QCommandLineOption baud{QStringLiteral("baud"),
+        QStringLiteral("Line speed for pacing: 9600, 4800, 2400, 1200, 600 or 300 (default 9600). "
+                       "A byte takes 11 bits (8 data bits, 2 stop bits)."),
+        QStringLiteral("rate"), QStringLiteral("9600")};
+    const QCommandLineOption fast{QStringLiteral("fast"), QStringLiteral("Send as fast as possible.")};
+    const QCommandLineOption bytewise{QStringLiteral("bytewise"),
+        QStringLiteral("Write every byte on its own, paced byte by byte, so that a reader sees them "
+                       "arrive one at a time (as from a slow line).")};
+    const QCommandLineOption count{QStringLiteral("count"),
+        QStringLiteral("Stop after <n> frames (default: run until stopped)."), QStringLiteral("n")};
+    const QCommandLineOption noise{QStringLiteral("noise"),
+        QStringLiteral("Chance (0..1) of a burst of 1..8 noise bytes before a frame."), QStringLiteral("chance")};
+    const QCommandLineOption badCheck{QStringLiteral("bad-check"),
+        QStringLiteral("Chance (0..1) of a frame with a wrong check byte."), QStringLiteral("chance")};
+    const QCommandLineOption unknown{QStringLiteral("unknown-command"),
+        QStringLiteral("Chance (0..1) of a frame with a command other than measurement."),
+        QStringLiteral("chance")};
+    const QCommandLineOption replay{QStringLiteral("replay"),
+        QStringLiteral("Send the bytes of <file> once, paced, instead of generated frames."),
+        QStringLiteral("file")};
+    const QCommandLineOption counting{QStringLiteral("counting"),
+        QStringLiteral("Send the frame numbers 0, 1, 2, ... as the values (channels in turn) instead "
+                       "of drifting values, so that a reader can tell a lost or reordered frame.")};
+    const QCommandLineOption hold{QStringLiteral("hold"), HoldHelp()};
+    const QCommandLineOption linger{QStringLiteral("linger"),
+        QStringLiteral("After the last frame (--count, --replay) keep the port open until stopped.")};
+    const QCommandLineOption seed{QStringLiteral("seed"),
+        QStringLiteral("Seed of the random values, for a repeatable stream."), QStringLiteral("n")};
+
+    QList<QCommandLineOption> All() const
+    {
+        return {link, device, output, baud, fast, bytewise, count, noise, badCheck, unknown, replay,
+                counting, hold, linger, seed};
+    }
+};
+
+// The settings the parsed options ask for; fails on options that exclude each other.
+Settings SettingsFrom(const QCommandLineParser& parser, const Options& o)
+{
+    Settings s;
+    bool baudOk = false;
+    s.output.baud = parser.value(o.baud).toInt(&baudOk);
+    if (!baudOk || !SupportedBaud(s.output.baud))
+        Fail(QStringLiteral("--baud takes 9600, 4800, 2400, 1200, 600 or 300"));
+    if (parser.isSet(o.device) && parser.isSet(o.output))
+        Fail(QStringLiteral("--device and --output exclude each other"));
+    if (parser.isSet(o.link) && (parser.isSet(o.device) || parser.isSet(o.output)))
+        Fail(QStringLiteral("--link goes with the pseudo-terminal only"));
+    if (parser.isSet(o.counting) && parser.isSet(o.replay))
+        Fail(QStringLiteral("--counting and --replay exclude each other"));
+    if (parser.isSet(o.output)) {
+        s.output.kind = OutputRequest::Kind::File;
+        s.output.path = parser.value(o.output);
+    } else if (parser.isSet(o.device)) {
+        s.output.kind = OutputRequest::Kind::Device;
+        s.output.path = parser.value(o.device);
+    }
+    s.output.linkPath = parser.value(o.link);
+    s.output.fast = parser.isSet(o.fast);
+    s.faults.noise = ParseRate(parser, o.noise.names().first());
+    s.faults.badCheck = ParseRate(parser, o.badCheck.names().first());
+    s.faults.unknownCommand = ParseRate(parser, o.unknown.names().first());
+    s.count = ParseCount(parser, o.count.names().first(), -1);
+    s.seed = parser.isSet(o.seed) ? unsigned(ParseCount(parser, o.seed.names().first(), 0)) : std::random_device{}();
+    if (parser.isSet(o.replay))
+        s.replay = ReadReplay(parser.value(o.replay));
+    s.bytewise = parser.isSet(o.bytewise);
+    s.counting = parser.isSet(o.counting);
+    s.hold = parser.isSet(o.hold);
+    s.linger = parser.isSet(o.linger);
+    return s;
+}
+
 Settings ParseSettings(const QCoreApplication& app)
 {
     QCommandLineParser parser;
@@ -75,79 +157,12 @@ Settings ParseSettings(const QCoreApplication& app)
         "(pH, K, NH4, NO3, Ca, H2PO4, Na, Cl) with slowly drifting values.\n\n") + OutputHelp());
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption link(QStringLiteral("link"),
-        QStringLiteral("Also make <path> a symbolic link to the pseudo-terminal; print it instead. "
-                       "A restarted simulator keeps the name, and rm9 reconnects by itself."),
-        QStringLiteral("path"));
-    const QCommandLineOption device(QStringLiteral("device"), DeviceHelp(), QStringLiteral("path"));
-    const QCommandLineOption output(QStringLiteral("output"),
-        QStringLiteral("Write the bytes to <file> (\"-\" for standard output)."), QStringLiteral("file"));
-    const QCommandLineOption baud(QStringLiteral("baud"),
-        QStringLiteral("Line speed for pacing: 9600, 4800, 2400, 1200, 600 or 300 (default 9600). "
-                       "A byte takes 11 bits (8 data bits, 2 stop bits)."),
-        QStringLiteral("rate"), QStringLiteral("9600"));
-    const QCommandLineOption fast(QStringLiteral("fast"), QStringLiteral("Send as fast as possible."));
-    const QCommandLineOption bytewise(QStringLiteral("bytewise"),
-        QStringLiteral("Write every byte on its own, paced byte by byte, so that a reader sees them "
-                       "arrive one at a time (as from a slow line)."));
-    const QCommandLineOption count(QStringLiteral("count"),
-        QStringLiteral("Stop after <n> frames (default: run until stopped)."), QStringLiteral("n"));
-    const QCommandLineOption noise(QStringLiteral("noise"),
-        QStringLiteral("Chance (0..1) of a burst of 1..8 noise bytes before a frame."), QStringLiteral("chance"));
-    const QCommandLineOption badCheck(QStringLiteral("bad-check"),
-        QStringLiteral("Chance (0..1) of a frame with a wrong check byte."), QStringLiteral("chance"));
-    const QCommandLineOption unknown(QStringLiteral("unknown-command"),
-        QStringLiteral("Chance (0..1) of a frame with a command other than measurement."),
-        QStringLiteral("chance"));
-    const QCommandLineOption replay(QStringLiteral("replay"),
-        QStringLiteral("Send the bytes of <file> once, paced, instead of generated frames."),
-        QStringLiteral("file"));
-    const QCommandLineOption counting(QStringLiteral("counting"),
-        QStringLiteral("Send the frame numbers 0, 1, 2, ... as the values (channels in turn) instead "
-                       "of drifting values, so that a reader can tell a lost or reordered frame."));
-    const QCommandLineOption hold(QStringLiteral("hold"), HoldHelp());
-    const QCommandLineOption linger(QStringLiteral("linger"),
-        QStringLiteral("After the last frame (--count, --replay) keep the port open until stopped."));
-    const QCommandLineOption seed(QStringLiteral("seed"),
-        QStringLiteral("Seed of the random values, for a repeatable stream."), QStringLiteral("n"));
-    parser.addOptions({link, device, output, baud, fast, bytewise, count, noise, badCheck, unknown, replay,
-                       counting, hold, linger, seed});
+    const Options o;
+    parser.addOptions(o.All());
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         Fail(QStringLiteral("unexpected argument \"%1\" (see --help)").arg(parser.positionalArguments().first()));
-
-    Settings s;
-    bool baudOk = false;
-    s.output.baud = parser.value(baud).toInt(&baudOk);
-    if (!baudOk || !SupportedBaud(s.output.baud))
-        Fail(QStringLiteral("--baud takes 9600, 4800, 2400, 1200, 600 or 300"));
-    if (parser.isSet(device) && parser.isSet(output))
-        Fail(QStringLiteral("--device and --output exclude each other"));
-    if (parser.isSet(link) && (parser.isSet(device) || parser.isSet(output)))
-        Fail(QStringLiteral("--link goes with the pseudo-terminal only"));
-    if (parser.isSet(counting) && parser.isSet(replay))
-        Fail(QStringLiteral("--counting and --replay exclude each other"));
-    if (parser.isSet(output)) {
-        s.output.kind = OutputRequest::Kind::File;
-        s.output.path = parser.value(output);
-    } else if (parser.isSet(device)) {
-        s.output.kind = OutputRequest::Kind::Device;
-        s.output.path = parser.value(device);
-    }
-    s.output.linkPath = parser.value(link);
-    s.output.fast = parser.isSet(fast);
-    s.faults.noise = ParseRate(parser, noise.names().first());
-    s.faults.badCheck = ParseRate(parser, badCheck.names().first());
-    s.faults.unknownCommand = ParseRate(parser, unknown.names().first());
-    s.count = ParseCount(parser, count.names().first(), -1);
-    s.seed = parser.isSet(seed) ? unsigned(ParseCount(parser, seed.names().first(), 0)) : std::random_device{}();
-    if (parser.isSet(replay))
-        s.replay = ReadReplay(parser.value(replay));
-    s.bytewise = parser.isSet(bytewise);
-    s.counting = parser.isSet(counting);
-    s.hold = parser.isSet(hold);
-    s.linger = parser.isSet(linger);
-    return s;
+    return SettingsFrom(parser, o);
 }
 
 struct Sent {
