@@ -51,7 +51,7 @@ void BM_DecodeMeasurementStream(benchmark::State& state)
     double sum = 0;
     long measurements = 0;
     FrameDecoder decoder(panels, prompts, [&](const rm9::Measurement& m) {
-        sum += m.Value;
+        sum += m.value;
         ++measurements;
     });
     for (auto _ : state) {

@@ -164,7 +164,7 @@ int MeasureLink(Pty& pty, QTimer& instrument, const QString& path, int awayMs)
     Received received;
     rm9::link::FrameDecoder decoder(panels, prompts, [&](const rm9::Measurement& m) {
         ++received.measurements;
-        received.lastValue = m.Value;
+        received.lastValue = m.value;
     });
     rm9::link::QtSerialPortAdapter port;
     rm9::link::SerialLink link(port, prompts, [&](QByteArrayView b) { decoder.Feed(b); });

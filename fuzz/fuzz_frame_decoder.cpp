@@ -83,10 +83,10 @@ private:
     void Dispatch(const Measurement& m)
     {
         log.append(QStringLiteral("M:%1 %2 %3 ")
-                       .arg(m.Channel)
-                       .arg(std::bit_cast<quint64>(m.Value), 16, 16, QLatin1Char('0'))
-                       .arg(m.UnitCode)
-                   + QString::fromLatin1(m.ChannelName.toHex()));
+                       .arg(m.channel)
+                       .arg(std::bit_cast<quint64>(m.value), 16, 16, QLatin1Char('0'))
+                       .arg(m.unitCode)
+                   + QString::fromLatin1(m.channelName.toHex()));
         const int index = measurements_++;
         Inside(more);
         if ((throwMask_ >> (index % 64)) & 1)

@@ -28,7 +28,7 @@ Dispatcher::Dispatcher(AcquisitionState& state, ReadingDisplay& display,
 
 double Dispatcher::ElapsedTime() const
 {
-    return static_cast<double>(clock_.MonotonicMs() - state_.TimeOriginMs) / 1000.0;
+    return static_cast<double>(clock_.MonotonicMs() - state_.timeOriginMs) / 1000.0;
 }
 
 const QString& Dispatcher::NameText(int channel, const QByteArray& nameBytes)
@@ -49,35 +49,35 @@ const QString& Dispatcher::NameText(int channel, const QByteArray& nameBytes)
 
 void Dispatcher::Dispatch(const Measurement& m)
 {
-    const LazyText reading = LazyText::Reading(m.Value, m.UnitCode, separator_);
+    const LazyText reading = LazyText::Reading(m.value, m.unitCode, separator_);
     display_.ShowReadingLazy(reading);
     const double elapsedTime = ElapsedTime();
 
     if (hooks_.storeMeasurement)
-        hooks_.storeMeasurement(m.Channel, m.Value);
+        hooks_.storeMeasurement(m.channel, m.value);
 
     if (table_.RowCapture())
         table_.SetCellLazy(1, table_.FilledRows() + 1, LazyText::LongTime(clock_.Now().time()));
 
     // Only channel-1 measurements start the interval or close the gate.
-    if (intervalSeconds_ != 0 && m.Channel == 0) {
+    if (intervalSeconds_ != 0 && m.channel == 0) {
         if (intervalTimer_.IsRunning())
-            state_.IntervalGateOpen = false;
+            state_.intervalGateOpen = false;
         else
             intervalTimer_.Start(intervalSeconds_ * 1000);
     }
 
-    if (state_.Recording && hooks_.countdown)
+    if (state_.recording && hooks_.countdown)
         hooks_.countdown(elapsedTime);
 
-    if (!state_.IntervalGateOpen || m.Channel > 7)
+    if (!state_.intervalGateOpen || m.channel > 7)
         return;
-    const int k = m.Channel + 1;
+    const int k = m.channel + 1;
     if (!channels_.IsMarked(k))
         return;
-    if (state_.Recording)
-        channels_.SeriesOf(k).Append(elapsedTime, m.Value);
-    channels_.SetNumberLabel(k, NameText(k, m.ChannelName));
+    if (state_.recording)
+        channels_.SeriesOf(k).Append(elapsedTime, m.value);
+    channels_.SetNumberLabel(k, NameText(k, m.channelName));
     channels_.SetReadoutLazy(k, reading);
     table_.SetCell(k + 1, 0, channels_.NumberLabel(k));
     if (table_.RowCapture())
@@ -86,7 +86,7 @@ void Dispatcher::Dispatch(const Measurement& m)
 
 void Dispatcher::OnIntervalTimeout()
 {
-    state_.IntervalGateOpen = true;
+    state_.intervalGateOpen = true;
     intervalTimer_.Stop();
 }
 

@@ -40,7 +40,7 @@ public:
     struct Hooks {
         // The sensor-array store's feed: the channel byte as received and the value.
         std::function<void(quint8 channel, double value)> storeMeasurement;
-        // The recording run's countdown step, run while Recording is set.
+        // The recording run's countdown step, run while `recording` is set.
         std::function<void(double elapsedTime)> countdown;
     };
 

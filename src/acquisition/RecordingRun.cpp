@@ -25,9 +25,9 @@ void RecordingRun::SetAutoSaveFile(const QString& fileName)
 
 void RecordingRun::StartStop()
 {
-    state_.Recording = !state_.Recording;
+    state_.recording = !state_.recording;
     countdownShown_ = false;  // a run's first step shows its countdown
-    if (state_.Recording) {
+    if (state_.recording) {
         // The time origin stays: the run length counts from the last clearing.
         view_.SetStartStopCaption(QStringLiteral("Стоп"));
         view_.RunSwitched(true);
@@ -67,8 +67,8 @@ void RecordingRun::Clear()
 {
     for (int k = 1; k <= channels::kChannelCount; ++k)
         channels_.SeriesOf(k).Clear();
-    state_.TimeOriginMs = clock_.MonotonicMs();
-    state_.ChannelsWithoutClock = {};
+    state_.timeOriginMs = clock_.MonotonicMs();
+    state_.channelsWithoutClock = {};
     table_.Clear();
 }
 

@@ -275,7 +275,7 @@ void SetRecoveredTimeOrigin(MainWindow& window, const journal::RecoveredRun& run
     if (!clocked || run.timeOriginWallMs == 0)
         return;
     const Clock& clock = window.SessionClock();
-    window.State().TimeOriginMs = clock.MonotonicMs() + (run.timeOriginWallMs - clock.Now().toMSecsSinceEpoch());
+    window.State().timeOriginMs = clock.MonotonicMs() + (run.timeOriginWallMs - clock.Now().toMSecsSinceEpoch());
 }
 
 }  // namespace
@@ -293,7 +293,7 @@ void RestoreRun(MainWindow& window, journal::RecoveredRun run)
     for (int k = 1; k <= channels::kChannelCount; ++k) {
         journal::RecoveredChannel& channel = run.channels[static_cast<size_t>(k - 1)];
         // Points loaded or put back from another journal in that run have no clock time.
-        window.State().ChannelsWithoutClock[static_cast<size_t>(k - 1)] =
+        window.State().channelsWithoutClock[static_cast<size_t>(k - 1)] =
             !channel.points.empty() && !(channel.clocked && run.timeOriginWallMs != 0);
         panel.SeriesOf(k).ReplaceSorted(std::move(channel.points));
         panel.SetMarked(k, channel.marked);

@@ -236,12 +236,12 @@ void MainWindow::ExportChart()
 bool MainWindow::ExportChannelData(dataexport::FileKind kind, QWidget* owner)
 {
     dataexport::RunContext run;
-    // Elapsed times count on the monotonic clock from TimeOriginMs.
+    // Elapsed times count on the monotonic clock from timeOriginMs.
     const acquisition::AcquisitionState& state = State();
-    run.origin = services_.clock.Now().addMSecs(state.TimeOriginMs - services_.clock.MonotonicMs());
+    run.origin = services_.clock.Now().addMSecs(state.timeOriginMs - services_.clock.MonotonicMs());
     run.port = portList_->currentText();
     run.speed = speedList_->currentText();
-    run.withoutClock = state.ChannelsWithoutClock;
+    run.withoutClock = state.channelsWithoutClock;
     return dataexport::ExportChannels(kind, Channels(), run, services_.prompts, owner);
 }
 

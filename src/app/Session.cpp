@@ -35,7 +35,7 @@ Session::Session(SessionServices services, channels::ChannelPanel& rows, Session
     }
     MakeRoad();
     MakeRunWatch();
-    state_.TimeOriginMs = services_.clock.MonotonicMs();
+    state_.timeOriginMs = services_.clock.MonotonicMs();
 }
 
 Session::~Session()
@@ -94,7 +94,7 @@ void Session::Start(const QString& startDirectory)
     decoder_->Reset();
     SetBaudRate(9600);
     // FilledRows := 0: the table starts empty.
-    state_.IntervalGateOpen = true;
+    state_.intervalGateOpen = true;
 }
 
 bool Session::Connect(const QString& device)
@@ -142,7 +142,7 @@ void Session::LoadGraphFile()
 {
     // A loaded channel's points carry no clock time (for the spreadsheet export).
     if (const int loaded = graphFiles_->LoadCommand(); loaded != 0)
-        state_.ChannelsWithoutClock[static_cast<size_t>(loaded - 1)] = true;
+        state_.channelsWithoutClock[static_cast<size_t>(loaded - 1)] = true;
 }
 
 void Session::SaveGraphFiles()
@@ -180,14 +180,14 @@ void Session::End()
 void Session::FollowRecording()
 {
     // A run on a closed port takes no measurements: the computer may sleep.
-    sleepGuard_->Want(state_.Recording && link_->IsOpen());
-    spaceWatch_->Follow(state_.Recording);
+    sleepGuard_->Want(state_.recording && link_->IsOpen());
+    spaceWatch_->Follow(state_.recording);
 }
 
 acquisition::RunSpaceFigures Session::RunSpace() const
 {
     acquisition::RunSpaceFigures f;
-    const double elapsed = double(services_.clock.MonotonicMs() - state_.TimeOriginMs) / 1000.0;
+    const double elapsed = double(services_.clock.MonotonicMs() - state_.timeOriginMs) / 1000.0;
     f.remainingSeconds = run_->RunLength() - elapsed;
     f.pointsPerSecond = acquisition::LineFramesPerSecond(baudRate_);
     f.largestX = run_->RunLength();
@@ -221,7 +221,7 @@ void Session::SetStartStopCaption(const QString& text)
 void Session::SetWindowCaption(const QString& text)
 {
     // The run's last caption (at its stop) goes at once.
-    if (state_.Recording)
+    if (state_.recording)
         view_.SetCountdownCaption(text);
     else
         view_.SetWindowCaption(text);

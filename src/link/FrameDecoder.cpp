@@ -123,11 +123,11 @@ void FrameDecoder::FrameStep()
     const quint32 bits = (quint32(frameBuf_[3]) << 24) | (quint32(frameBuf_[4]) << 16)
         | (quint32(frameBuf_[5]) << 8) | quint32(frameBuf_[6]);
     Measurement m;
-    m.Value = static_cast<double>(std::bit_cast<float>(bits));
-    m.UnitCode = frameBuf_[7] & 0x0F;
-    m.Channel = frameBuf_[8];
+    m.value = static_cast<double>(std::bit_cast<float>(bits));
+    m.unitCode = frameBuf_[7] & 0x0F;
+    m.channel = frameBuf_[8];
     std::memcpy(nameBytes_.data(), &frameBuf_[9], 4);
-    m.ChannelName = nameBytes_;
+    m.channelName = nameBytes_;
     dispatch_(m);
 }
 

@@ -60,7 +60,7 @@ protected:
 
 TEST_F(DispatcherTest, UnmarkedChannelUpdatesOnlyTheCommonPlaces)
 {
-    state_.Recording = true;
+    state_.recording = true;
     table_.capture = true;
     clock_.SetMs(1500);
     dispatcher_.Dispatch(MakeMeasurement(2, 7.0));
@@ -79,7 +79,7 @@ TEST_F(DispatcherTest, ChannelByteAboveSevenReachesTheStoreUnchangedAndNoChannel
 {
     for (int k = 1; k <= 8; ++k)
         channels_.SetMarked(k, true);
-    state_.Recording = true;
+    state_.recording = true;
     dispatcher_.Dispatch(MakeMeasurement(8, 1.0));
     ASSERT_EQ(stored_.size(), 1u);
     EXPECT_EQ(stored_[0].first, 8);
@@ -102,7 +102,7 @@ TEST_F(DispatcherTest, MarkedChannelFollowsEachMeasurementButPlotsOnlyWhileRecor
     EXPECT_EQ(channels_.SeriesOf(1).Count(), 0);
     EXPECT_TRUE(countdowns_.empty());
 
-    state_.Recording = true;
+    state_.recording = true;
     clock_.SetMs(2345);
     dispatcher_.Dispatch(MakeMeasurement(0, 7.5));
     ASSERT_EQ(channels_.SeriesOf(1).Count(), 1);
@@ -113,8 +113,8 @@ TEST_F(DispatcherTest, MarkedChannelFollowsEachMeasurementButPlotsOnlyWhileRecor
 TEST_F(DispatcherTest, ElapsedTimeCountsWholeMillisecondsFromTheOrigin)
 {
     channels_.SetMarked(1, true);
-    state_.Recording = true;
-    state_.TimeOriginMs = 10'000;
+    state_.recording = true;
+    state_.timeOriginMs = 10'000;
     clock_.SetMs(10'001);
     dispatcher_.Dispatch(MakeMeasurement(0, 1));
     EXPECT_EQ(channels_.SeriesOf(1).X(0), 0.001);
@@ -131,9 +131,9 @@ TEST_F(DispatcherTest, NameWithAZeroByteShowsOneCharacter)
 TEST_F(DispatcherTest, RunEndedByTheCountdownDoesNotPlotThatMeasurement)
 {
     channels_.SetMarked(1, true);
-    state_.Recording = true;
+    state_.recording = true;
     Dispatcher dispatcher(state_, display_, channels_, table_, timer_, clock_,
-                          {nullptr, [this](double) { state_.Recording = false; }}, '.');
+                          {nullptr, [this](double) { state_.recording = false; }}, '.');
     dispatcher.Dispatch(MakeMeasurement(0, 1));
     EXPECT_EQ(channels_.SeriesOf(1).Count(), 0);
     EXPECT_EQ(channels_.Readout(1), QStringLiteral(" 1.000 pX"));
@@ -146,7 +146,7 @@ TEST_F(DispatcherTest, IntervalGateAdmitsWholeBursts)
 {
     for (int k = 1; k <= 8; ++k)
         channels_.SetMarked(k, true);
-    state_.Recording = true;
+    state_.recording = true;
     dispatcher_.SetIntervalSeconds(5);
     std::vector<int> admittedPerBurst;
     for (int second = 0; second < 12; ++second) {
@@ -175,7 +175,7 @@ TEST_F(DispatcherTest, IntervalZeroNeverClosesTheGate)
     for (int i = 0; i < 3; ++i)
         dispatcher_.Dispatch(MakeMeasurement(0, i));
     EXPECT_FALSE(timer_.IsRunning());
-    EXPECT_TRUE(state_.IntervalGateOpen);
+    EXPECT_TRUE(state_.intervalGateOpen);
     EXPECT_EQ(channels_.Readout(1), QStringLiteral(" 2.000 pX"));
 }
 

@@ -51,10 +51,10 @@ inline Measurement MakeMeasurement(quint8 channel, double value, unsigned unit =
                                    QByteArray name = QByteArray("pH  ", 4))
 {
     Measurement m;
-    m.Channel = channel;
-    m.Value = value;
-    m.UnitCode = unit;
-    m.ChannelName = name;
+    m.channel = channel;
+    m.value = value;
+    m.unitCode = unit;
+    m.channelName = name;
     return m;
 }
 

@@ -46,9 +46,9 @@ TEST_F(RecordingRunTest, RunLengthCountsFromTheClearingNotFromStart)
     EXPECT_EQ(view_.caption, QStringLiteral("РИВОМЕР-9 (5.50)"));
     EXPECT_EQ(view_.title, QStringLiteral("5.50"));
     MeasureAt(9999);
-    EXPECT_TRUE(state_.Recording);
+    EXPECT_TRUE(state_.recording);
     MeasureAt(10000);
-    EXPECT_FALSE(state_.Recording);
+    EXPECT_FALSE(state_.recording);
     EXPECT_EQ(view_.button8, QStringLiteral("Старт"));
     EXPECT_EQ(view_.caption, QStringLiteral("РИВОМЕР-9"));
     EXPECT_EQ(view_.title, QStringLiteral("RM-9"));
@@ -61,7 +61,7 @@ TEST_F(RecordingRunTest, RunLengthZeroEndsAtTheFirstMeasurementWhichIsNotPlotted
     run_.SetRunLength(0);
     run_.StartStop();
     MeasureAt(0);
-    EXPECT_FALSE(state_.Recording);
+    EXPECT_FALSE(state_.recording);
     EXPECT_EQ(channels_.SeriesOf(1).Count(), 0);
 }
 
@@ -104,7 +104,7 @@ TEST_F(RecordingRunTest, ClearingDuringARunEmptiesAndRestartsTheCount)
     run_.Clear();
     EXPECT_EQ(channels_.SeriesOf(1).Count(), 0);
     EXPECT_EQ(table_.clears, clearsBefore + 1);
-    EXPECT_TRUE(state_.Recording);
+    EXPECT_TRUE(state_.recording);
     MeasureAt(60'250);
     EXPECT_EQ(view_.caption, QStringLiteral("РИВОМЕР-9 (99.75)"));
     EXPECT_EQ(channels_.SeriesOf(1).X(0), 0.25);

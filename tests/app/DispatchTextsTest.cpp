@@ -61,8 +61,8 @@ protected:
                             [this](const Measurement& m) { referenceDispatcher_.Dispatch(m); })
     {
         static_cast<Rm9Application*>(qApp)->SetPrompts(&prompts_);
-        referenceState_.IntervalGateOpen = window_.State().IntervalGateOpen;
-        referenceState_.TimeOriginMs = window_.State().TimeOriginMs;
+        referenceState_.intervalGateOpen = window_.State().intervalGateOpen;
+        referenceState_.timeOriginMs = window_.State().timeOriginMs;
         for (int k = 1; k <= channels::kChannelCount; ++k) {
             referenceChannels_.SetNumberLabel(k, window_.Channels().NumberLabel(k));
             referenceChannels_.SetReadout(k, window_.Channels().Readout(k));
@@ -192,7 +192,7 @@ TEST_F(DispatchTextsTest, KeptTextsEqualTheTextsFormattedFrameByFrame)
     referenceDispatcher_.SetIntervalSeconds(5);
     Feed(Frame(0, 3.25f));
     Feed(Frame(0, 4.5f) + Frame(1, 8.75f, 3, "Na"));
-    ASSERT_FALSE(window_.State().IntervalGateOpen);
+    ASSERT_FALSE(window_.State().intervalGateOpen);
     ExpectSameTexts(true, "gate closed");
     window_.OnIntervalTimeout();
     referenceDispatcher_.OnIntervalTimeout();
@@ -244,7 +244,7 @@ TEST(DispatchAllocationTest, FramesOfARecordingRunAllocateNothingEach)
         for (int k = 1; k <= channels::kChannelCount; ++k)
             window.Channels().SetMarked(k, true);
         window.StartStopRun();
-        ASSERT_TRUE(window.State().Recording);
+        ASSERT_TRUE(window.State().recording);
 
         QByteArray bytes;
         for (int i = 0; i < 4000; ++i)
@@ -333,7 +333,7 @@ TEST_F(DispatchTextsTest, RunCaptionAtStopReachesTheTitleAtOnce)
 {
     Mark(1, true);
     window_.StartStopRun();
-    ASSERT_TRUE(window_.State().Recording);
+    ASSERT_TRUE(window_.State().recording);
     clock_.AdvanceMs(1234);
     Feed(Frame(0, 1.0f));
     window_.FlushDisplay();

@@ -162,7 +162,7 @@ TEST_F(JournalRecoveryTest, YesPutsTheRunBackStoppedAndSavesItBesideTheArmedName
     EXPECT_EQ(b.Text("StaticText2"), readout1_);
     EXPECT_EQ(b.Text("StaticText6"), QStringLiteral("run1.g01"));
     EXPECT_EQ(b.window->GraphFiles().GraphFileName(), data_.filePath(QStringLiteral("run1.g01")));
-    EXPECT_FALSE(b.window->State().Recording);
+    EXPECT_FALSE(b.window->State().recording);
     EXPECT_EQ(b.window->findChild<QPushButton*>(QStringLiteral("Button8"))->text(), QStringLiteral("Старт"));
     // The same bytes the automatic save writes; the armed name itself untouched.
     EXPECT_EQ(testing_support::ReadAll(g1), files::BinaryGraphBytes(b.window->Channels().SeriesOf(1)));
@@ -208,8 +208,8 @@ TEST_F(JournalRecoveryTest, RestoredChannelsAreExportedWithTheirRunsClockTime)
     b.prompts.questionAnswers.push_back(true);
     OfferLeftoverJournals(Folder(), *b.window, b.prompts, b.journal.get());
     ASSERT_EQ(b.window->Channels().SeriesOf(1).Count(), 5);
-    EXPECT_FALSE(b.window->State().ChannelsWithoutClock[0]);
-    EXPECT_TRUE(b.window->State().ChannelsWithoutClock[1]);
+    EXPECT_FALSE(b.window->State().channelsWithoutClock[0]);
+    EXPECT_TRUE(b.window->State().channelsWithoutClock[1]);
 
     const QString csv = data_.filePath(QStringLiteral("restored.csv"));
     b.prompts.fileAnswers.push_back(csv);

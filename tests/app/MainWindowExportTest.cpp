@@ -97,7 +97,7 @@ TEST(MainWindowExport, MarkedChannelsWithClockTimeAndALoadedOneWithout)
 
     // A clearing ends the loaded channel's exception.
     window.ClearGraphs();
-    EXPECT_FALSE(window.State().ChannelsWithoutClock[1]);
+    EXPECT_FALSE(window.State().channelsWithoutClock[1]);
 }
 
 }  // namespace

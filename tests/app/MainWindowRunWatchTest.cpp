@@ -114,7 +114,7 @@ TEST_F(RunWatchTest, SleepIsHeldOffWhileARunRecordsOnAnOpenPortAndLetGoWhenEithe
     clock_.AdvanceMs(6000);
     port_.incoming = Frame(1, 7.0f);
     window_->Link().Poll();
-    EXPECT_FALSE(window_->State().Recording);
+    EXPECT_FALSE(window_->State().recording);
     EXPECT_FALSE(inhibitor_.held);
 
     // The window closed during a run.
@@ -166,7 +166,7 @@ TEST_F(RunWatchTest, ARunWhoseFilesWillNotFitIsToldOnceWithTheFiguresAndRecordsO
                                      + QDir::toNativeSeparators(dataFolder)
                                      + QStringLiteral(": нужно до 3 МБ, свободно 0 МБ.\nЗапись продолжается. "
                                                       "Освободите место на диске или остановите запись раньше."));
-    EXPECT_TRUE(window_->State().Recording);
+    EXPECT_TRUE(window_->State().recording);
     port_.incoming = Frame(1, 7.0f);
     window_->Link().Poll();
     EXPECT_EQ(window_->Channels().SeriesOf(1).Count(), 1);

@@ -142,7 +142,7 @@ TEST_F(SessionTest, RecordingChangesAreToldOnceEachAlsoWhenTheCountdownEndsTheRu
     changes.clear();
     clock_.AdvanceMs(2000);
     session_->ReceiveBytes(kPhFrame);  // past the run's length: the run stops
-    EXPECT_FALSE(session_->State().Recording);
+    EXPECT_FALSE(session_->State().recording);
     ASSERT_EQ(changes.count(), 1);
     EXPECT_FALSE(changes.takeFirst().at(0).toBool());
     EXPECT_EQ(view_.last["SetStartStopCaption"], QStringLiteral("Старт"));
@@ -176,7 +176,7 @@ TEST_F(JournaledSessionTest, EveryChangeOfTheChannelsAndOfTheRecordingReachesThe
     // The countdown's own stop is a change of the recording like a click.
     clock_.AdvanceMs(1000);
     session_->ReceiveBytes(kPhFrame);
-    EXPECT_FALSE(session_->State().Recording);
+    EXPECT_FALSE(session_->State().recording);
     EXPECT_FALSE(Written().recording);
 }
 

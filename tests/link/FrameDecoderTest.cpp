@@ -136,10 +136,10 @@ TEST_P(FrameDecoderCases, DecodesAsTheInstrumentMeans)
     ASSERT_EQ(measurements.size(), c.measurements.size());
     for (size_t i = 0; i < measurements.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(measurements[i].Channel, c.measurements[i].channel);
-        EXPECT_EQ(measurements[i].Value, double(c.measurements[i].value));
-        EXPECT_EQ(measurements[i].UnitCode, c.measurements[i].unitCode);
-        EXPECT_EQ(measurements[i].ChannelName, c.measurements[i].name);
+        EXPECT_EQ(measurements[i].channel, c.measurements[i].channel);
+        EXPECT_EQ(measurements[i].value, double(c.measurements[i].value));
+        EXPECT_EQ(measurements[i].unitCode, c.measurements[i].unitCode);
+        EXPECT_EQ(measurements[i].channelName, c.measurements[i].name);
     }
     if (c.panel1.isEmpty()) {
         EXPECT_FALSE(panels.panels.contains(1));
@@ -173,7 +173,7 @@ protected:
     {
         std::vector<int> out;
         for (const Measurement& m : measurements)
-            out.push_back(m.Channel);
+            out.push_back(m.channel);
         return out;
     }
 };
@@ -226,7 +226,7 @@ TEST_F(FrameDecoderTest, BytesFedFromInsideABoxWaitForTheCurrentDelivery)
 TEST_F(FrameDecoderTest, BytesAfterAFailedDispatchAreDecodedNextTime)
 {
     onMeasurement = [](const Measurement& m) {
-        if (m.Channel == 1)
+        if (m.channel == 1)
             throw std::runtime_error("disk full");
     };
     EXPECT_THROW(decoder.Feed(Frame(0) + Frame(1) + Frame(2) + Frame(3).left(6)), std::runtime_error);
@@ -261,7 +261,7 @@ protected:
     ManualClock clock;
     std::vector<float> values;
     FrameDecoder decoder{panels, prompts, clock,
-                         [this](const Measurement& m) { values.push_back(float(m.Value)); }};
+                         [this](const Measurement& m) { values.push_back(float(m.value)); }};
 
     static QByteArray Good(float value) { return EncodeMeasurementFrame(2, value, 0, "Ca"); }
     // Good frames 1..goods, each followed by `bad` bad frames.

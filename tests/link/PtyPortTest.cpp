@@ -131,7 +131,7 @@ protected:
     {
         std::vector<double> v;
         for (const Measurement& m : measurements)
-            v.push_back(m.Value);
+            v.push_back(m.value);
         return v;
     }
     static std::vector<double> Sequence(int from, int to)
@@ -189,8 +189,8 @@ TEST_F(PtyLinkTest, FramesReachTheDecoderOnAn8N2RawLine)
     pty.Write(QByteArray::fromHex("0013") + frame);
     ASSERT_TRUE(WaitFor([&] { return !measurements.empty(); }));
     ASSERT_EQ(measurements.size(), 1u);
-    EXPECT_EQ(measurements[0].Value, 7.5);
-    EXPECT_EQ(measurements[0].ChannelName, QByteArray("\x0D\x13\x11\x03", 4));
+    EXPECT_EQ(measurements[0].value, 7.5);
+    EXPECT_EQ(measurements[0].channelName, QByteArray("\x0D\x13\x11\x03", 4));
     EXPECT_EQ(panels.panels[1], "2");
     EXPECT_EQ(panels.panels[3], QString::fromLatin1(frame.toHex(' ').toUpper()) + " 00 ");
     EXPECT_TRUE(prompts.boxes.isEmpty());
@@ -231,7 +231,7 @@ TEST_F(PtyLinkTest, WhileFramesStreamThePortIsReadAtAPaceAndEveryFrameArrives)
     pty.Write(Frame(kFrames));
     ASSERT_TRUE(RunUntil([&] { return measurements.size() == size_t(kFrames + 1); }, kIoBoundMs));
     EXPECT_LT(lone.elapsed(), SerialLink::kWatchMs / 2);
-    EXPECT_EQ(measurements.back().Value, kFrames);
+    EXPECT_EQ(measurements.back().value, kFrames);
 }
 
 TEST_F(PtyLinkTest, SpeedChangeAppliesAtOnceAndDiscardsWaitingBytes)

@@ -330,7 +330,7 @@ protected:
     rm9::testing_support::FakePrompts prompts;
     testing_support::RecordingPanels panels;
     std::vector<double> values;
-    FrameDecoder decoder{panels, prompts, [this](const Measurement& m) { values.push_back(m.Value); }};
+    FrameDecoder decoder{panels, prompts, [this](const Measurement& m) { values.push_back(m.value); }};
     SerialLink link{port, prompts, [this](QByteArrayView bytes) { decoder.Feed(bytes); }};
     LinkBreakTest()
     {

@@ -51,7 +51,7 @@ int Run(const WineHostDriver& host)
     long long outOfOrder = 0;
     long long deliveries = 0;
     rm9::link::FrameDecoder decoder{panels, prompts, [&](const rm9::Measurement& m) {
-        if (m.Value != double(frames) || m.Channel != frames % 8)
+        if (m.value != double(frames) || m.channel != frames % 8)
             ++outOfOrder;
         ++frames;
     }};

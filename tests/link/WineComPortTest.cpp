@@ -71,8 +71,8 @@ protected:
         std::vector<double> values;
         bool channelsInTurn = true;
         for (size_t i = 0; i < measurements.size(); ++i) {
-            values.push_back(measurements[i].Value);
-            channelsInTurn = channelsInTurn && measurements[i].Channel == int(i % 8);
+            values.push_back(measurements[i].value);
+            channelsInTurn = channelsInTurn && measurements[i].channel == int(i % 8);
         }
         std::vector<double> expected(static_cast<size_t>(frames));
         for (int i = 0; i < frames; ++i)
