@@ -32,22 +32,7 @@
 namespace {
 
 using namespace rm9;
-
-// Eight channels over PointStores, without widgets.
-class StorePanel final : public channels::ChannelPanel {
-public:
-    bool IsMarked(int k) const override { return marked_[size_t(k - 1)]; }
-    void SetMarked(int k, bool marked) override { marked_[size_t(k - 1)] = marked; }
-    QString NumberLabel(int) const override { return QString(); }
-    void SetNumberLabel(int, const QString&) override {}
-    QString Readout(int) const override { return QString(); }
-    void SetReadout(int, const QString&) override {}
-    channels::Series& SeriesOf(int k) override { return series_[size_t(k - 1)]; }
-
-private:
-    std::array<bool, channels::kChannelCount> marked_{};
-    std::array<testing_support::StoreSeries, channels::kChannelCount> series_;
-};
+using testing_support::StorePanel;
 
 // Answers the save dialog with one name and cancels nothing else.
 class NamePrompts final : public Prompts {

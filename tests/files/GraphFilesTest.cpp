@@ -29,6 +29,7 @@ namespace rm9::files {
 namespace {
 
 using testing_support::ReadAll;
+using testing_support::StorePanel;
 
 using channels::Point;
 
@@ -448,23 +449,6 @@ TEST_F(GraphFilesTest, ReadOnlyFilesGiveTheSystemsTextAndStayAsTheyWere)
     testing_support::MakeReadOnly(graphName + ".g01", false);
     testing_support::MakeReadOnly(graphName + ".c01", false);
 }
-
-// Eight channels over PointStores, as the chart keeps them: a load hands its
-// points over without a copy.
-class StorePanel final : public channels::ChannelPanel {
-public:
-    bool IsMarked(int k) const override { return marked_[size_t(k - 1)]; }
-    void SetMarked(int k, bool marked) override { marked_[size_t(k - 1)] = marked; }
-    QString NumberLabel(int) const override { return QString(); }
-    void SetNumberLabel(int, const QString&) override {}
-    QString Readout(int) const override { return QString(); }
-    void SetReadout(int, const QString&) override {}
-    channels::Series& SeriesOf(int k) override { return series_[size_t(k - 1)]; }
-
-private:
-    std::array<bool, channels::kChannelCount> marked_{};
-    std::array<testing_support::StoreSeries, channels::kChannelCount> series_;
-};
 
 // What a chunk of a PointStore takes: 4096 points and 64 bucket summaries.
 constexpr size_t kChunkBytes = channels::PointStore::kChunkSize * 16 + channels::PointStore::kBucketsPerChunk * 16;

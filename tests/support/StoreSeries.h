@@ -1,8 +1,11 @@
 #pragma once
 
+#include "channels/ChannelPanel.h"
 #include "channels/FilterSeries.h"
 #include "channels/PointStore.h"
 #include "channels/Series.h"
+
+#include <array>
 
 namespace rm9::testing_support {
 
@@ -37,6 +40,23 @@ protected:
 
 private:
     channels::PointStore store_;
+};
+
+// Eight channels over StoreSeries, without widgets, as the chart keeps them:
+// a load hands its points over without a copy.
+class StorePanel final : public channels::ChannelPanel {
+public:
+    bool IsMarked(int k) const override { return marked_[size_t(k - 1)]; }
+    void SetMarked(int k, bool marked) override { marked_[size_t(k - 1)] = marked; }
+    QString NumberLabel(int) const override { return QString(); }
+    void SetNumberLabel(int, const QString&) override {}
+    QString Readout(int) const override { return QString(); }
+    void SetReadout(int, const QString&) override {}
+    channels::Series& SeriesOf(int k) override { return series_[size_t(k - 1)]; }
+
+private:
+    std::array<bool, channels::kChannelCount> marked_{};
+    std::array<StoreSeries, channels::kChannelCount> series_;
 };
 
 }  // namespace rm9::testing_support
