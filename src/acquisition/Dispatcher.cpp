@@ -2,21 +2,10 @@
 
 #include "common/Cp1251.h"
 #include "common/LocaleText.h"
-#include "common/NumberText.h"
 
 #include <algorithm>
 
 namespace rm9::acquisition {
-
-QString ValueText(double value, QChar separator)
-{
-    return FixedText(value, 7, 3, separator);
-}
-
-QString ReadingText(double value, unsigned unitCode, QChar separator)
-{
-    return rm9::ReadingText(value, unitCode, separator);
-}
 
 Dispatcher::Dispatcher(AcquisitionState& state, ReadingDisplay& display,
                        channels::ChannelPanel& channels, TableSink& table, IntervalTimer& timer1,

@@ -16,13 +16,6 @@
 
 namespace rm9::acquisition {
 
-// Value text: 7 significant digits, exactly 3 decimals; ten million and more
-// in exponent form ("1.234568E7"); "NaN", "+Inf", "-Inf" for values that are
-// not finite.
-QString ValueText(double value, QChar separator);
-// " " + value text + " " + unit name.
-QString ReadingText(double value, unsigned unitCode, QChar separator);
-
 // Where the dispatch writes besides the channels: status panel 0 and the big
 // readout `StaticText24`.
 class ReadingDisplay {

@@ -270,7 +270,7 @@ TEST(DispatchAllocationTest, FramesOfARecordingRunAllocateNothingEach)
         EXPECT_EQ(window.Channels().SeriesOf(8).Count(), 6 * 500);
         EXPECT_EQ(prompts.boxes, QStringList());
         window.FlushDisplay();
-        const QString last = acquisition::ReadingText(1.0f + 3999 * 0.001f, 1, SystemDecimalSeparator());
+        const QString last = rm9::ReadingText(1.0f + 3999 * 0.001f, 1, SystemDecimalSeparator());
         EXPECT_EQ(window.StatusPanelText(0), last);
     }
     static_cast<Rm9Application*>(qApp)->SetPrompts(nullptr);
