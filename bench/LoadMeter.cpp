@@ -50,6 +50,15 @@ double ProcessCpuSeconds(qint64 pid)
     return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));  // utime, stime
 }
 
+// The screen traces of all lines that went on from the last one.
+qint64 TracesGoneOn(rm9::channels::ChartView& chart)
+{
+    qint64 n = 0;
+    for (int k = 1; k <= rm9::channels::kChannelCount; ++k)
+        n += chart.LineOf(k).ScreenTracesGoneOn();
+    return n;
+}
+
 struct Result {
     qint64 frames = 0;
     double cpuSeconds = 0;
@@ -60,6 +69,7 @@ struct Result {
     qint64 framesDrawn = 0;
     qint64 framesSkipped = 0;
     qint64 framesOfLinesOnly = 0;
+    qint64 tracesGoneOn = 0;  // line traces that went on from the last (the last column traced again)
     long sleeps = 0;
     std::vector<double> clickMs;  // channel box click -> line drawn, at the line rate
 };
@@ -110,6 +120,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
     qint64 drawnStart = 0;
     qint64 skippedStart = 0;
     qint64 linesOnlyStart = 0;
+    qint64 goneOnStart = 0;
     long sleepsStart = 0;
     qint64 last = 0;
     bool started = false;
@@ -130,6 +141,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
         result.framesDrawn = window.Chart().FramesDrawn() - drawnStart;
         result.framesSkipped = window.Chart().FramesSkipped() - skippedStart;
         result.framesOfLinesOnly = window.Chart().FramesOfLinesOnly() - linesOnlyStart;
+        result.tracesGoneOn = TracesGoneOn(window.Chart()) - goneOnStart;
         result.frames = now - framesStart;
         result.wallSeconds = wall.elapsed() / 1000.0;
         result.liveBytesPerPoint = (ResidentBytes() - residentStart) / std::max<qint64>(1, result.frames);
@@ -164,6 +176,7 @@ Result Measure(const QString& simulator, qint64 history, qint64 frames, double l
             drawnStart = window.Chart().FramesDrawn();
             skippedStart = window.Chart().FramesSkipped();
             linesOnlyStart = window.Chart().FramesOfLinesOnly();
+            goneOnStart = TracesGoneOn(window.Chart());
             if (paints)
                 paints->Clear();
             return;
@@ -262,10 +275,10 @@ void ReportHistory(const Options& o, qint64 history)
             sumPercent.push_back(cpuPercent.back() + xPercent.back());
             std::printf("history 8 x %lld, 9600 baud: %lld frames in %.1f s, CPU %.2f s -> %.2f %% of a core "
                         "(X server %.2f s -> %.2f %%, together %.2f %%); chart frames drawn %lld (%lld of them "
-                        "lines only), found unchanged %lld; %.0f sleeps a second\n",
+                        "lines only), found unchanged %lld; line traces gone on %lld; %.0f sleeps a second\n",
                         history, line.frames, line.wallSeconds, line.cpuSeconds, cpuPercent.back(),
                         line.xServerCpuSeconds, xPercent.back(), sumPercent.back(), line.framesDrawn,
-                        line.framesOfLinesOnly, line.framesSkipped, double(line.sleeps) / wall);
+                        line.framesOfLinesOnly, line.framesSkipped, line.tracesGoneOn, double(line.sleeps) / wall);
         }
         std::fflush(stdout);
     }

@@ -65,11 +65,11 @@ void DeferredTexts::SetCaption(const QString& text, bool paced)
         captionTimer_.stop();
         return;  // the countdown repeats the same caption many times a second
     }
-    const qint64 wait = captionShownMs_ + kCaptionPaceMs - clock_.MonotonicMs();
-    if (!paced || !captionShown_ || wait <= 0)
+    const qint64 sinceShown = clock_.MonotonicMs() - captionShownMs_;
+    if (!paced || !captionShown_ || sinceShown >= kCaptionPaceMs)
         ShowCaption();
     else if (!captionTimer_.isActive())
-        captionTimer_.start(static_cast<int>(wait));  // shown by then, or by a frame that comes first
+        captionTimer_.start(static_cast<int>(kCaptionLatestMs - sinceShown));  // unless a frame shows it first
 }
 
 void DeferredTexts::ShowCaption()

@@ -12,8 +12,10 @@
 // The window's caption makes a round trip to the display server each time it
 // is set: a paced caption (the run's countdown) reaches the screen at once when
 // kCaptionPaceMs have passed since the last one shown, else the latest of them
-// goes when they have (by a timer, or in a frame that comes first). Any other
-// caption goes to the screen at once.
+// goes in the first frame after they have. While a run records, frames come
+// every few tens of milliseconds, so the caption needs no wakeup of its own; a
+// timer shows it kCaptionLatestMs after the last one when no frame came first.
+// Any other caption goes to the screen at once.
 
 #include "common/Clock.h"
 #include "common/LazyText.h"
@@ -32,6 +34,7 @@ namespace rm9::app {
 class DeferredTexts final {
 public:
     static constexpr qint64 kCaptionPaceMs = 200;
+    static constexpr qint64 kCaptionLatestMs = 250;  // four captions a second at the least
 
     // requestFrame asks for the next frame, which calls Show(); `clock` paces the caption.
     DeferredTexts(const Clock& clock, std::function<void(const QString&)> setCaption,

@@ -117,9 +117,11 @@ public:
             const qsizetype kept = columns_.KeptEdge(at, lo, last_, edgeX, s_);
             if (kept >= 0) {
                 edge_ = kept;
+                margin_ = std::min(margin_, columns_.KeptMargin(at, edgeX));
                 return kept;
             }
         }
+        margin_ = 0;  // an edge found again may be found elsewhere next time
         if (snapToChunks_) {
             const qsizetype next = std::clamp(s_.NearestChunkEdge(edgeX), lo, last_);
             guess_ = std::max<qsizetype>(next - edge_, 2 * PointStore::kChunkSize);
@@ -137,6 +139,10 @@ public:
         return hi;
     }
 
+    // How far the view's ends may move and every edge given so far stay
+    // (see ColumnTrace).
+    double Margin() const { return margin_; }
+
 private:
     const PointStore& s_;
     LineColumns& columns_;
@@ -145,6 +151,7 @@ private:
     qsizetype edge_;  // the last column's edge before snapping
     bool snap_;
     bool snapToChunks_;
+    double margin_ = std::numeric_limits<double>::infinity();
 };
 
 }  // namespace
@@ -220,31 +227,72 @@ void ChannelLine::TraceColumns(Lines& line, const Span& span, const AxisMap& xPi
     const QRect rect = valueAxis->axisRect() ? valueAxis->axisRect()->rect() : QRect();
     const PixelsKey key{valueAxis->range().lower, valueAxis->range().upper, rect.left(), rect.top(), rect.width(),
                         rect.height()};
+    constexpr bool kScreen = std::is_same_v<Lines, ScreenLines>;
+    const QCPRange view = mKeyAxis->range();
+    if constexpr (kScreen) {
+        if (xPixel.Plain() && span.from == span.first
+            && columnTrace_.GoesOn(points_.Revision(), key, span.left, span.direction, span.columns, span.first,
+                                   span.last, view.lower, view.upper)) {
+            ++tracesGoneOn_;
+            line.Resume(columnTrace_.beforeLast);
+            AddSpanColumn(line, span, static_cast<size_t>(span.columns - 1), columnTrace_.lastLo, span.last, xPixel,
+                          yPixel, key);
+            EndColumns(line, span, xPixel, yPixel);
+            return;
+        }
+    }
+    columnTrace_.known = false;  // the edges may change
     if (span.from < span.first)
         AddPoint(line, points_, span.from, xPixel, yPixel);
     ColumnEdges edges(points_, columns_, span.first, span.last, span.columns);
+    bool pointsMapped = span.from < span.first;  // drawn where the view's ends put them
     qsizetype lo = span.first;
     for (int c = 0; c < span.columns && lo < span.last; ++c) {
         const size_t at = static_cast<size_t>(c);
+        if constexpr (kScreen) {
+            if (c + 1 == span.columns && !pointsMapped && xPixel.Plain()) {
+                columnTrace_ = {true, points_.Revision(), key, span.left, span.direction, span.columns, span.first,
+                                view.lower, view.upper, edges.Margin(), lo, line.Saved()};
+            }
+        }
         const qsizetype hi = c + 1 < span.columns
             ? edges.Next(at, lo, xPixel.Inverse(span.left + span.direction * (c + 1)))
             : span.last;
-        if (hi <= lo)
-            continue;
-        if (hi - lo <= 2) {
-            for (qsizetype i = lo; i < hi; ++i)
-                AddPoint(line, points_, i, xPixel, yPixel);
-        } else if (LineColumns::Column& column = columns_.Read(at, lo, hi, points_); column.extent.Empty()) {
-            line.Break();
-        } else {
-            // The stroke already covers the last point; it is only needed to
-            // join the next column or point (so the newest points, arriving
-            // in the last column, change the drawing only when they widen it).
-            const bool joinLast = hi < span.last || span.to > span.last;
-            AddColumn(line, span.left + span.direction * (c + 0.5), column, yPixel, key, joinLast);
-        }
-        lo = hi;
+        if (hi > lo && !AddSpanColumn(line, span, at, lo, hi, xPixel, yPixel, key))
+            pointsMapped = true;
+        lo = std::max(lo, hi);
     }
+    EndColumns(line, span, xPixel, yPixel);
+}
+
+// Pixel column `at`, the points [lo, hi): false when it drew the points
+// themselves (two or fewer), where the view's ends put them.
+template <typename Lines>
+bool ChannelLine::AddSpanColumn(Lines& line, const Span& span, size_t at, qsizetype lo, qsizetype hi,
+                                const AxisMap& xPixel, const AxisMap& yPixel, const PixelsKey& key)
+{
+    if (hi - lo <= 2) {
+        for (qsizetype i = lo; i < hi; ++i)
+            AddPoint(line, points_, i, xPixel, yPixel);
+        return false;
+    }
+    LineColumns::Column& column = columns_.Read(at, lo, hi, points_);
+    if (column.extent.Empty()) {
+        line.Break();
+        return true;
+    }
+    // The stroke already covers the last point; it is only needed to join
+    // the next column or point (so the newest points, arriving in the last
+    // column, change the drawing only when they widen it).
+    const bool joinLast = hi < span.last || span.to > span.last;
+    AddColumn(line, span.left + span.direction * (static_cast<double>(at) + 0.5), column, yPixel, key, joinLast);
+    return true;
+}
+
+// The point after the view, if any, and the end of the line.
+template <typename Lines>
+void ChannelLine::EndColumns(Lines& line, const Span& span, const AxisMap& xPixel, const AxisMap& yPixel)
+{
     if (span.to > span.last)
         AddPoint(line, points_, span.last, xPixel, yPixel);
     line.Break();

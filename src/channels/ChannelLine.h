@@ -48,6 +48,9 @@ public:
     std::vector<QPolygon> ScreenPolygons();
     // Hands draw() the screen polygons computed for the axes as they are now;
     // it draws them if the axes are still so (no work twice in one frame).
+    // How many screen traces went on from the last one, the last pixel
+    // column alone traced again (ColumnTrace): for tests and figures.
+    qsizetype ScreenTracesGoneOn() const { return tracesGoneOn_; }
     void Prepare(std::vector<QPolygon> polygons);
     void ForgetPrepared();
     // Sets the pixels of `line` (a screen polygon) in the screen's paint
@@ -86,11 +89,19 @@ private:
     template <typename Lines>
     void TraceEveryPoint(Lines& lines, const Span& span, const AxisMap& xPixel, const AxisMap& yPixel);
     // One pixel column at a time: its first point, its stroke, its last point.
+    // With the screen's lines, it goes on from the last trace when it can (ColumnTrace).
     template <typename Lines>
     void TraceColumns(Lines& lines, const Span& span, const AxisMap& xPixel, const AxisMap& yPixel);
+    template <typename Lines>
+    bool AddSpanColumn(Lines& lines, const Span& span, size_t at, qsizetype lo, qsizetype hi, const AxisMap& xPixel,
+                       const AxisMap& yPixel, const PixelsKey& key);
+    template <typename Lines>
+    void EndColumns(Lines& lines, const Span& span, const AxisMap& xPixel, const AxisMap& yPixel);
 
     PointStore points_;
     LineColumns columns_;
+    ColumnTrace columnTrace_;  // the last screen trace by columns
+    qsizetype tracesGoneOn_ = 0;
     std::vector<QPolygon> prepared_;
     AxesState preparedFor_;
     bool hasPrepared_ = false;

@@ -2,6 +2,8 @@
 
 #include "channels/LineColumns.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace rm9::channels {
@@ -34,6 +36,28 @@ qsizetype LineColumns::KeptEdge(size_t at, qsizetype lo, qsizetype last, double 
         column.keepKnown = true;
     }
     return PointStore::XBefore(column.keepFromX, x) && !PointStore::XBefore(column.keepToX, x) ? column.hi : -1;
+}
+
+double LineColumns::KeptMargin(size_t at, double x) const
+{
+    if (at >= columns_.size() || !columns_[at].keepKnown)
+        return 0;
+    const double margin = std::min(x - columns_[at].keepFromX, columns_[at].keepToX - x);
+    return margin > 0 ? margin : 0;  // NaN too
+}
+
+bool ColumnTrace::GoesOn(quint64 pointsRevision, const PixelsKey& now, double viewLeft, double viewDirection,
+                         int viewColumns, qsizetype viewFirst, qsizetype viewLast, double viewLower,
+                         double viewUpper) const
+{
+    if (!known || revision != pointsRevision || !(key == now) || left != viewLeft || direction != viewDirection
+        || columns != viewColumns || first != viewFirst || viewLast <= lastLo)
+        return false;
+    const double moved = std::max(std::fabs(viewLower - lower), std::fabs(viewUpper - upper));
+    // An edge is computed from the ends with a rounding of a few units in
+    // the last place of their size: far less than this.
+    const double rounding = 1e-9 * (std::fabs(viewLower) + std::fabs(viewUpper) + std::fabs(lower) + std::fabs(upper));
+    return moved + rounding < margin;
 }
 
 LineColumns::Column& LineColumns::Slot(size_t at, qsizetype lo, qsizetype hi)

@@ -55,6 +55,9 @@ public:
     // column began at lo, ended before last and may keep its edge while the
     // exact edge is at X x; -1 otherwise.
     qsizetype KeptEdge(size_t at, qsizetype lo, qsizetype last, double x, const PointStore& points);
+    // How far the exact edge of column `at`, now at X x, may move and the
+    // column keep its edge (KeptEdge gave it): 0 when not known.
+    double KeptMargin(size_t at, double x) const;
     // Column `at` is the points [lo, hi), whose edge may stay while the
     // exact edge is within `tolerance` points of hi.
     void Set(size_t at, qsizetype lo, qsizetype hi, qsizetype tolerance);
@@ -70,6 +73,32 @@ private:
 
     std::vector<Column> columns_;
     quint64 revision_ = 0;
+};
+
+// A line's last trace by columns on the screen, kept for the next. A
+// column's exact edge lies between the view's ends (at a fixed share of the
+// way), so it moves no farther than the farther of them. While the points'
+// revision, the vertical axis, the view's left end and its pixel columns
+// stay, and the ends have moved less than `margin` (the least any kept edge
+// may move, see KeptMargin) since it was measured, every column but the last
+// keeps its points and its pixels: the next trace goes on from the tracer's
+// state before the last column. Each trace that is not such a going-on
+// forgets it first (it may change the columns' edges).
+struct ColumnTrace {
+    bool known = false;
+    quint64 revision = 0;
+    PixelsKey key;
+    double left = 0;
+    double direction = 1;
+    int columns = 0;
+    qsizetype first = 0;
+    double lower = 0, upper = 0;  // the view's ends when `margin` was measured
+    double margin = 0;
+    qsizetype lastLo = 0;  // the last column's first point
+    ScreenLines::State beforeLast;
+    // Whether a trace of the view (lower, upper) may go on from it.
+    bool GoesOn(quint64 pointsRevision, const PixelsKey& now, double viewLeft, double viewDirection, int viewColumns,
+                qsizetype viewFirst, qsizetype viewLast, double viewLower, double viewUpper) const;
 };
 
 template <typename Map>

@@ -78,6 +78,13 @@ struct ScreenTrace {
 // out, so a column of many points costs a stroke or two.
 class ScreenLines {
 public:
+    // What the tracer holds part way through a trace, to go on from later.
+    struct State {
+        std::vector<QPoint> open;
+        qsizetype openPoints = 0;
+        std::vector<QPolygon> closed;
+    };
+
     ScreenLines() = default;
     // With the line's kept trace: points traced before are not traced again.
     explicit ScreenLines(ScreenTrace* trace) : trace_(trace) {}
@@ -101,6 +108,14 @@ public:
         points_ = 0;
     }
     std::vector<QPolygon> Take() { return std::move(out_); }
+    State Saved() const { return {line_, points_, out_}; }
+    // Goes on from a saved state, as if the points traced up to it came again.
+    void Resume(const State& state)
+    {
+        line_ = state.open;
+        points_ = state.openPoints;
+        out_ = state.closed;
+    }
 
     // Points [from, to) of the store, one after another, mapped by linear
     // axes, and the end of the line: all of them, or with the kept trace

@@ -23,6 +23,7 @@
 #include "table/MeasurementTable.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -326,6 +327,21 @@ TEST(DeferredTextsTest, CountdownCaptionFollowsAtItsPaceAndAlwaysTheLatest)
     EXPECT_EQ(set.size(), shown);
     for (qsizetype i = 1; i < set.size(); ++i)
         EXPECT_NE(set[i], set[i - 1]);
+}
+
+// Without frames (nothing else changes on the screen), the latest countdown
+// caption still reaches the window, by the caption's own timer.
+TEST(DeferredTextsTest, CountdownCaptionWithoutFramesFollowsByItsTimer)
+{
+    SystemClock clock;
+    QStringList set;
+    DeferredTexts texts(clock, [&](const QString& caption) { set << caption; }, [] {});
+    texts.SetCaption(QStringLiteral("РИВОМЕР-9 (100)"), true);
+    texts.SetCaption(QStringLiteral("РИВОМЕР-9 (99)"), true);
+    texts.SetCaption(QStringLiteral("РИВОМЕР-9 (98)"), true);
+    ASSERT_EQ(set, QStringList{QStringLiteral("РИВОМЕР-9 (100)")});  // within the pace
+    EXPECT_TRUE(QTest::qWaitFor([&] { return set.size() == 2; }, 5000));
+    EXPECT_EQ(set, (QStringList{QStringLiteral("РИВОМЕР-9 (100)"), QStringLiteral("РИВОМЕР-9 (98)")}));
 }
 
 // Through the window: the countdown while recording, the plain caption at Стоп.

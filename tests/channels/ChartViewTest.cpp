@@ -436,6 +436,45 @@ TEST_F(LineDrawing, AScreenLineTracedPointByPointIsTheWholeLine)
     }
 }
 
+// While a run records over a long history the view only widens: a line of
+// hundreds or thousands of points a column then goes on from its last trace,
+// only the last column traced again, and the screen line stays the exact line
+// on whole pixels (new extremes, a NaN and a break in the history included).
+TEST_F(LineDrawing, AWideningViewRetracesOnlyTheLastColumnAndStaysExact)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& [perColumn, width] : {std::pair{1000, 400}, std::pair{10000, 120}}) {
+        chart.resize(width, 300);
+        chart.replot();
+        const qsizetype count = perColumn * chart.axisRect()->width();
+        std::vector<Point> points;
+        points.reserve(static_cast<size_t>(count));
+        for (qsizetype i = 0; i < count; ++i)
+            points.push_back({double(i) / 1000, 100 * std::sin(double(i) * 1e-4) + (i % 7777 == 0 ? 60 : 0)});
+        for (qsizetype i = count / 3; i < count / 3 + 3 * perColumn; ++i)
+            points[static_cast<size_t>(i)].y = kNaN;  // a break
+        chart.SeriesOf(1).ReplaceSorted(std::move(points));
+        ChannelLine& line = chart.LineOf(1);
+        qsizetype next = count;
+        int checkedGoingOn = 0;
+        for (int frame = 0; frame < 300; ++frame) {
+            for (int k = 0; k < 3; ++k, ++next) {
+                const double y = frame % 50 == 49 && k == 0 ? 170.0 + frame : frame == 120 ? kNaN : std::sin(frame * 0.3);
+                chart.SeriesOf(1).Append(double(next) / 1000, y);
+            }
+            chart.ShowKeyRange(QCPRange(0, double(next - 1) / 1000));
+            const qsizetype goneOn = line.ScreenTracesGoneOn();
+            chart.replot();
+            const std::vector<QPolygon> screen = line.ScreenPolygons();
+            if (line.ScreenTracesGoneOn() > goneOn && frame % 3 == 0) {
+                ASSERT_EQ(screen, Pixelised(line.LinePolygons())) << perColumn << " a column, frame " << frame;
+                ++checkedGoingOn;
+            }
+        }
+        EXPECT_GE(checkedGoingOn, 20) << perColumn << " a column";
+    }
+}
+
 TEST(ChartView, BottomAxisFollowsTheFiniteXOfALoadedFile)
 {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
