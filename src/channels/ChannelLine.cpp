@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace rm9::channels {
 
@@ -171,6 +172,8 @@ std::vector<QPolygon> ChannelLine::ScreenPolygons()
     ScreenLines lines(&screenTrace_);
     Trace(lines);
     screen_ = lines.Take();
+    if (columnTrace_.known)
+        columnTrace_.made = screen_;  // shared, not copied
     screenFor_ = now;
     screenKnown_ = now.rect.isValid();
     return screen_;
@@ -181,6 +184,9 @@ void ChannelLine::Trace(Lines& line)
 {
     const QCPAxis* keyAxis = mKeyAxis.data();
     const QCPAxis* valueAxis = mValueAxis.data();
+    // Only a screen trace by columns may go on from the last one, and keep
+    // itself for the next.
+    const bool mayGoOn = std::exchange(columnTrace_.known, false);
     if (!keyAxis || !valueAxis || points_.Count() == 0)
         return;
     columns_.Follow(points_);
@@ -201,7 +207,7 @@ void ChannelLine::Trace(Lines& line)
     if (span.last - span.first <= 4 * static_cast<qsizetype>(span.columns))
         TraceEveryPoint(line, span, xPixel, yPixel);
     else
-        TraceColumns(line, span, xPixel, yPixel);
+        TraceColumns(line, span, xPixel, yPixel, mayGoOn);
 }
 
 template <typename Lines>
@@ -221,7 +227,8 @@ void ChannelLine::TraceEveryPoint(Lines& line, const Span& span, const AxisMap& 
 // NaN Y inside a column that also holds numbers is too narrow to show as a
 // break and is passed over.
 template <typename Lines>
-void ChannelLine::TraceColumns(Lines& line, const Span& span, const AxisMap& xPixel, const AxisMap& yPixel)
+void ChannelLine::TraceColumns(Lines& line, const Span& span, const AxisMap& xPixel, const AxisMap& yPixel,
+                               bool mayGoOn)
 {
     const QCPAxis* valueAxis = mValueAxis.data();
     const QRect rect = valueAxis->axisRect() ? valueAxis->axisRect()->rect() : QRect();
@@ -230,18 +237,18 @@ void ChannelLine::TraceColumns(Lines& line, const Span& span, const AxisMap& xPi
     constexpr bool kScreen = std::is_same_v<Lines, ScreenLines>;
     const QCPRange view = mKeyAxis->range();
     if constexpr (kScreen) {
-        if (xPixel.Plain() && span.from == span.first
+        if (mayGoOn && xPixel.Plain() && span.from == span.first
             && columnTrace_.GoesOn(points_.Revision(), key, span.left, span.direction, span.columns, span.first,
                                    span.last, view.lower, view.upper)) {
             ++tracesGoneOn_;
-            line.Resume(columnTrace_.beforeLast);
+            line.Resume(columnTrace_.beforeLast, columnTrace_.made);
             AddSpanColumn(line, span, static_cast<size_t>(span.columns - 1), columnTrace_.lastLo, span.last, xPixel,
                           yPixel, key);
             EndColumns(line, span, xPixel, yPixel);
+            columnTrace_.known = true;  // the columns before the last are as they were
             return;
         }
     }
-    columnTrace_.known = false;  // the edges may change
     if (span.from < span.first)
         AddPoint(line, points_, span.from, xPixel, yPixel);
     ColumnEdges edges(points_, columns_, span.first, span.last, span.columns);
@@ -251,8 +258,8 @@ void ChannelLine::TraceColumns(Lines& line, const Span& span, const AxisMap& xPi
         const size_t at = static_cast<size_t>(c);
         if constexpr (kScreen) {
             if (c + 1 == span.columns && !pointsMapped && xPixel.Plain()) {
-                columnTrace_ = {true, points_.Revision(), key, span.left, span.direction, span.columns, span.first,
-                                view.lower, view.upper, edges.Margin(), lo, line.Saved()};
+                columnTrace_ = {true,       points_.Revision(), key, span.left,      span.direction, span.columns,
+                                span.first, view.lower,         view.upper, edges.Margin(), lo, line.Saved(), {}};
             }
         }
         const qsizetype hi = c + 1 < span.columns

@@ -91,7 +91,7 @@ private:
     // One pixel column at a time: its first point, its stroke, its last point.
     // With the screen's lines, it goes on from the last trace when it can (ColumnTrace).
     template <typename Lines>
-    void TraceColumns(Lines& lines, const Span& span, const AxisMap& xPixel, const AxisMap& yPixel);
+    void TraceColumns(Lines& lines, const Span& span, const AxisMap& xPixel, const AxisMap& yPixel, bool mayGoOn);
     template <typename Lines>
     bool AddSpanColumn(Lines& lines, const Span& span, size_t at, qsizetype lo, qsizetype hi, const AxisMap& xPixel,
                        const AxisMap& yPixel, const PixelsKey& key);

@@ -50,7 +50,7 @@ bool ColumnTrace::GoesOn(quint64 pointsRevision, const PixelsKey& now, double vi
                          int viewColumns, qsizetype viewFirst, qsizetype viewLast, double viewLower,
                          double viewUpper) const
 {
-    if (!known || revision != pointsRevision || !(key == now) || left != viewLeft || direction != viewDirection
+    if (revision != pointsRevision || !(key == now) || left != viewLeft || direction != viewDirection
         || columns != viewColumns || first != viewFirst || viewLast <= lastLo)
         return false;
     const double moved = std::max(std::fabs(viewLower - lower), std::fabs(viewUpper - upper));

@@ -82,8 +82,8 @@ private:
 // stay, and the ends have moved less than `margin` (the least any kept edge
 // may move, see KeptMargin) since it was measured, every column but the last
 // keeps its points and its pixels: the next trace goes on from the tracer's
-// state before the last column. Each trace that is not such a going-on
-// forgets it first (it may change the columns' edges).
+// state before the last column. Every other trace forgets it (it may change
+// the columns' edges).
 struct ColumnTrace {
     bool known = false;
     quint64 revision = 0;
@@ -96,7 +96,9 @@ struct ColumnTrace {
     double margin = 0;
     qsizetype lastLo = 0;  // the last column's first point
     ScreenLines::State beforeLast;
-    // Whether a trace of the view (lower, upper) may go on from it.
+    std::vector<QPolygon> made;  // the polygons of the trace (or of one that went on from it)
+    // Whether a trace of the view (lower, upper) may go on from it, when it
+    // is the line's last trace (`known` was set).
     bool GoesOn(quint64 pointsRevision, const PixelsKey& now, double viewLeft, double viewDirection, int viewColumns,
                 qsizetype viewFirst, qsizetype viewLast, double viewLower, double viewUpper) const;
 };

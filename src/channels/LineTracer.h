@@ -78,11 +78,16 @@ struct ScreenTrace {
 // out, so a column of many points costs a stroke or two.
 class ScreenLines {
 public:
-    // What the tracer holds part way through a trace, to go on from later.
+    // Where a trace stands part way through, to go on from later with the
+    // polygons it made in the end (Resume): the polygons closed so far and
+    // the open one's pixels so far. An open polygon of more than one point
+    // is among those polygons (it is closed at a break or at the end); one
+    // of a single point may not be, and is kept here.
     struct State {
-        std::vector<QPoint> open;
+        size_t closed = 0;
+        size_t open = 0;
         qsizetype openPoints = 0;
-        std::vector<QPolygon> closed;
+        QPoint single;
     };
 
     ScreenLines() = default;
@@ -108,13 +113,23 @@ public:
         points_ = 0;
     }
     std::vector<QPolygon> Take() { return std::move(out_); }
-    State Saved() const { return {line_, points_, out_}; }
-    // Goes on from a saved state, as if the points traced up to it came again.
-    void Resume(const State& state)
+    State Saved() const
     {
-        line_ = state.open;
+        return {out_.size(), line_.size(), points_, line_.empty() ? QPoint() : line_.front()};
+    }
+    // Goes on from `state` of the trace that made `made`, as if the points
+    // traced up to it came again.
+    void Resume(const State& state, const std::vector<QPolygon>& made)
+    {
+        out_.assign(made.cbegin(), made.cbegin() + static_cast<std::ptrdiff_t>(state.closed));
+        line_.clear();
+        if (state.openPoints > 1) {
+            const QPolygon& open = made[state.closed];
+            line_.assign(open.cbegin(), open.cbegin() + static_cast<qsizetype>(state.open));
+        } else if (state.open == 1) {
+            line_.push_back(state.single);
+        }
         points_ = state.openPoints;
-        out_ = state.closed;
     }
 
     // Points [from, to) of the store, one after another, mapped by linear
