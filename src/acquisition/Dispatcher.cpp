@@ -15,9 +15,14 @@ Dispatcher::Dispatcher(AcquisitionState& state, ReadingDisplay& display,
 {
 }
 
-double Dispatcher::ElapsedTime() const
+QTime Dispatcher::TimeOfDay(qint64 nowMs)
 {
-    return static_cast<double>(clock_.MonotonicMs() - state_.timeOriginMs) / 1000.0;
+    if (!wallClockRead_ || nowMs < wallClockReadAtMs_ || nowMs - wallClockReadAtMs_ >= 1000) {
+        wallClockTime_ = clock_.Now().time();
+        wallClockReadAtMs_ = nowMs;
+        wallClockRead_ = true;
+    }
+    return wallClockTime_.addMSecs(static_cast<int>(nowMs - wallClockReadAtMs_));
 }
 
 const QString& Dispatcher::NameText(int channel, const QByteArray& nameBytes)
@@ -40,13 +45,15 @@ void Dispatcher::Dispatch(const Measurement& m)
 {
     const LazyText reading = LazyText::Reading(m.value, m.unitCode, separator_);
     display_.ShowReadingLazy(reading);
-    const double elapsedTime = ElapsedTime();
+    const qint64 nowMs = clock_.MonotonicMs();
+    // ElapsedTime: seconds since TimeOrigin, counted in whole milliseconds.
+    const double elapsedTime = static_cast<double>(nowMs - state_.timeOriginMs) / 1000.0;
 
     if (hooks_.storeMeasurement)
         hooks_.storeMeasurement(m.channel, m.value);
 
     if (table_.RowCapture())
-        table_.SetCellLazy(1, table_.FilledRows() + 1, LazyText::LongTime(clock_.Now().time()));
+        table_.SetCellLazy(1, table_.FilledRows() + 1, LazyText::LongTime(TimeOfDay(nowMs)));
 
     // Only channel-1 measurements start the interval or close the gate.
     if (intervalSeconds_ != 0 && m.channel == 0) {

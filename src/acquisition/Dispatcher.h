@@ -11,6 +11,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTime>
+
 #include <array>
 #include <functional>
 
@@ -58,12 +60,15 @@ public:
     // The measurement interval has passed: the gate opens again.
     void OnIntervalTimeout();
 
-    // Seconds since TimeOrigin, counted in whole milliseconds.
-    double ElapsedTime() const;
 
 private:
     // The label text of a channel's name bytes, made again only when they change.
     const QString& NameText(int channel, const QByteArray& nameBytes);
+    // The time of day at monotonic `nowMs`. Reading the wall clock costs a
+    // heap allocation, so it is read at most once a second of the monotonic
+    // clock (or when that went back); between reads the time of day follows
+    // the monotonic clock from the last one.
+    QTime TimeOfDay(qint64 nowMs);
 
     struct NameCache {
         bool known = false;
@@ -82,6 +87,9 @@ private:
     QChar separator_;
     int intervalSeconds_ = 0;
     std::array<NameCache, channels::kChannelCount> names_;
+    bool wallClockRead_ = false;
+    qint64 wallClockReadAtMs_ = 0;  // monotonic
+    QTime wallClockTime_;
 };
 
 }  // namespace rm9::acquisition

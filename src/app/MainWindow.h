@@ -62,13 +62,13 @@ struct MainWindowServices {
     journal::Journal* journal = nullptr;
     // The free space of a folder's volume, checked while a run records;
     // empty: the system's.
-    acquisition::FreeSpaceProbe freeSpace;
+    acquisition::FreeSpaceProbe freeSpace = {};
     // Holds sleep off while a run records on an open port; null: nothing is
     // asked of the system.
     SleepInhibitor* sleepInhibitor = nullptr;
     // The chart's display-pace clock in milliseconds; empty: a steady clock
     // (tests pass their own, so that no frame waits on real time).
-    std::function<qint64()> frameClockMs;
+    std::function<qint64()> frameClockMs = {};
 };
 
 class MainWindow : public QWidget, private SessionView {

@@ -1,5 +1,6 @@
 #include "acquisition/Dispatcher.h"
 #include "Fakes.h"
+#include "common/LocaleText.h"
 #include "support/ManualClock.h"
 #include "support/ManualIntervalTimer.h"
 
@@ -73,6 +74,31 @@ TEST_F(DispatcherTest, UnmarkedChannelUpdatesOnlyTheCommonPlaces)
     EXPECT_EQ(channels_.NumberLabel(3), QStringLiteral("3"));
     EXPECT_EQ(channels_.Readout(3), QString());
     EXPECT_EQ(channels_.SeriesOf(3).Count(), 0);
+}
+
+// The open row's time cell is the time of day of each measurement, to the
+// second, as the clock's wall time and its monotonic time move together; a
+// wall clock set anew is followed within a second of the monotonic clock, and
+// at once when the monotonic clock went back.
+TEST_F(DispatcherTest, TheRowTimeCellFollowsTheTimeOfDay)
+{
+    table_.capture = true;
+    struct Step {
+        qint64 ms;
+        QTime shown;
+    };
+    for (const Step& step : {Step{0, QTime(12, 0, 0)}, Step{999, QTime(12, 0, 0)}, Step{1000, QTime(12, 0, 1)},
+                             Step{1500, QTime(12, 0, 1)}, Step{61'250, QTime(12, 1, 1)},
+                             Step{86'399'999, QTime(11, 59, 59)}, Step{86'400'000, QTime(12, 0, 0)},
+                             Step{500, QTime(12, 0, 0)}}) {
+        clock_.SetMs(step.ms);
+        dispatcher_.Dispatch(MakeMeasurement(0, 1.0));
+        EXPECT_EQ(table_.Cell(1, 1), LongTimeText(step.shown)) << step.ms << " ms";
+    }
+    clock_.SetWallClockBase(QDateTime(QDate(2000, 2, 23), QTime(15, 30, 0)));
+    clock_.SetMs(1500);
+    dispatcher_.Dispatch(MakeMeasurement(0, 1.0));
+    EXPECT_EQ(table_.Cell(1, 1), LongTimeText(QTime(15, 30, 1)));
 }
 
 TEST_F(DispatcherTest, ChannelByteAboveSevenReachesTheStoreUnchangedAndNoChannel)

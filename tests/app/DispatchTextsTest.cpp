@@ -262,13 +262,25 @@ TEST(DispatchAllocationTest, FramesOfARecordingRunAllocateNothingEach)
         };
         feed();  // the texts and the stores are made
         const qint64 frames = 5 * 4000;
-        testing_support::AllocationCount count;
-        for (int round = 0; round < 5; ++round)
-            feed();
-        const double perFrame = double(count.Count()) / double(frames);
-        std::printf("[ figures ] %zu allocations in %lld frames: %.4f per frame\n", count.Count(), frames, perFrame);
-        EXPECT_LT(perFrame, 0.02);
+        auto allocationsPerFrame = [&](const char* what) {
+            testing_support::AllocationCount count;
+            for (int round = 0; round < 5; ++round)
+                feed();
+            const double perFrame = double(count.Count()) / double(frames);
+            std::printf("[ figures ] %s: %zu allocations in %lld frames: %.4f per frame\n", what, count.Count(),
+                        frames, perFrame);
+            return perFrame;
+        };
+        // The display frames and the countdown's new texts (once a 10 ms)
+        // allocate; a frame's own dispatch must not: once a frame is 1.0.
+        EXPECT_LT(allocationsPerFrame("recording"), 0.05);
         EXPECT_EQ(window.Channels().SeriesOf(8).Count(), 6 * 500);
+        // A table row captured: its cells are set at every frame too.
+        table.Start();
+        ASSERT_TRUE(table.RowCapture());
+        feed();  // the row's cells are made
+        EXPECT_LT(allocationsPerFrame("recording, a table row captured"), 0.05);
+        table.Stop();
         EXPECT_EQ(prompts.boxes, QStringList());
         window.FlushDisplay();
         const QString last = rm9::ReadingText(1.0f + 3999 * 0.001f, 1, SystemDecimalSeparator());
