@@ -58,7 +58,7 @@ struct SessionServices {
     // The crash journal, when the program keeps one.
     journal::Journal* journal = nullptr;
     // The free space of a folder's volume; empty: the system's.
-    acquisition::FreeSpaceProbe freeSpace;
+    acquisition::FreeSpaceProbe freeSpace = {};
     // Holds sleep off while a run records on an open port; null: nothing is asked.
     SleepInhibitor* sleepInhibitor = nullptr;
 };
