@@ -257,10 +257,8 @@ void ChannelLine::TraceColumns(Lines& line, const Span& span, const AxisMap& xPi
     for (int c = 0; c < span.columns && lo < span.last; ++c) {
         const size_t at = static_cast<size_t>(c);
         if constexpr (kScreen) {
-            if (c + 1 == span.columns && !pointsMapped && xPixel.Plain()) {
-                columnTrace_ = {true,       points_.Revision(), key, span.left,      span.direction, span.columns,
-                                span.first, view.lower,         view.upper, edges.Margin(), lo, line.Saved(), {}};
-            }
+            if (c + 1 == span.columns && !pointsMapped && xPixel.Plain())
+                KeepColumnTrace(span, key, view, edges.Margin(), lo, line.Saved());
         }
         const qsizetype hi = c + 1 < span.columns
             ? edges.Next(at, lo, xPixel.Inverse(span.left + span.direction * (c + 1)))
@@ -270,6 +268,27 @@ void ChannelLine::TraceColumns(Lines& line, const Span& span, const AxisMap& xPi
         lo = std::max(lo, hi);
     }
     EndColumns(line, span, xPixel, yPixel);
+}
+
+// The trace as it stands before its last column, which begins at point
+// lastLo, for the next trace to go on from.
+void ChannelLine::KeepColumnTrace(const Span& span, const PixelsKey& key, const QCPRange& view, double margin,
+                                  qsizetype lastLo, const ScreenLines::State& beforeLast)
+{
+    ColumnTrace& t = columnTrace_;
+    t.known = true;
+    t.revision = points_.Revision();
+    t.key = key;
+    t.left = span.left;
+    t.direction = span.direction;
+    t.columns = span.columns;
+    t.first = span.first;
+    t.lower = view.lower;
+    t.upper = view.upper;
+    t.margin = margin;
+    t.lastLo = lastLo;
+    t.beforeLast = beforeLast;
+    t.made.clear();  // the trace's polygons, once it has made them (ScreenPolygons)
 }
 
 // Pixel column `at`, the points [lo, hi): false when it drew the points

@@ -46,11 +46,11 @@ public:
     // each point on the pixel it falls in, points on the pixel before them
     // left out.
     std::vector<QPolygon> ScreenPolygons();
-    // Hands draw() the screen polygons computed for the axes as they are now;
-    // it draws them if the axes are still so (no work twice in one frame).
     // How many screen traces went on from the last one, the last pixel
     // column alone traced again (ColumnTrace): for tests and figures.
     qsizetype ScreenTracesGoneOn() const { return tracesGoneOn_; }
+    // Hands draw() the screen polygons computed for the axes as they are now;
+    // it draws them if the axes are still so (no work twice in one frame).
     void Prepare(std::vector<QPolygon> polygons);
     void ForgetPrepared();
     // Sets the pixels of `line` (a screen polygon) in the screen's paint
@@ -95,6 +95,8 @@ private:
     template <typename Lines>
     bool AddSpanColumn(Lines& lines, const Span& span, size_t at, qsizetype lo, qsizetype hi, const AxisMap& xPixel,
                        const AxisMap& yPixel, const PixelsKey& key);
+    void KeepColumnTrace(const Span& span, const PixelsKey& key, const QCPRange& view, double margin, qsizetype lastLo,
+                         const ScreenLines::State& beforeLast);
     template <typename Lines>
     void EndColumns(Lines& lines, const Span& span, const AxisMap& xPixel, const AxisMap& yPixel);
 
