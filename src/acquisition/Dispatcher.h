@@ -60,7 +60,6 @@ public:
     // The measurement interval has passed: the gate opens again.
     void OnIntervalTimeout();
 
-
 private:
     // The label text of a channel's name bytes, made again only when they change.
     const QString& NameText(int channel, const QByteArray& nameBytes);

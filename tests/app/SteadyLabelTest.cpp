@@ -373,21 +373,26 @@ QImage ScreenPixels(QWidget& window, const QRect& area)
     return image->copy(QRect(area.topLeft() * ratio, area.size() * ratio));
 }
 
+// The objects an event of one type went to, as "class name", in order.
+struct SeenEvents : QObject {
+    explicit SeenEvents(QEvent::Type type) : type(type) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == type)
+            seen << watched->metaObject()->className() + QStringLiteral(" ") + watched->objectName();
+        return false;
+    }
+    QEvent::Type type;
+    QStringList seen;
+};
+
 // On the screen a new text repaints each changing label alone, nothing under
 // it (it is opaque), and only the glyphs it changes; the window then shows
 // what it shows with a plain QLabel in its place painted over what lies
 // under it.
 TEST_F(SteadyLabelTest, PaintsANewTextAloneAndAsAQLabelOverItsBackgroundOnTheScreen)
 {
-    struct Paints : QObject {
-        QStringList seen;
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                seen << watched->metaObject()->className() + QStringLiteral(" ") + watched->objectName();
-            return false;
-        }
-    } paints;
+    SeenEvents paints(QEvent::Paint);
     for (const char* name : kChangingLabels) {
         SteadyLabel* label = Find(name);
         ASSERT_NE(label, nullptr);
@@ -465,15 +470,7 @@ TEST_F(SteadyLabelTest, RepaintsOnlyTheGlyphsANewTextChanges)
 // window again, for any of the labels that change with the measurements.
 TEST_F(SteadyLabelTest, NewTextsAskNoLayoutAgain)
 {
-    struct LayoutRequests : QObject {
-        QStringList seen;
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::LayoutRequest)
-                seen << watched->metaObject()->className() + QStringLiteral(" ") + watched->objectName();
-            return false;
-        }
-    } requests;
+    SeenEvents requests(QEvent::LayoutRequest);
     QCoreApplication::processEvents();
     qApp->installEventFilter(&requests);
     for (const char* name : kChangingLabels) {
